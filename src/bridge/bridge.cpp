@@ -1,0 +1,103 @@
+// The run: start-up, the polling cycle with its ping/pong heartbeat, and the
+// shutdown.
+#include <cstdio>
+#include <string_view>
+
+#include "bridge/bridge.h"
+#include "exchange/command_file.h"
+#include "exchange/reply_file.h"
+#include "platform/platform.h"
+
+namespace marvek {
+namespace {
+
+void sendPing(BridgeContext& context) {
+    std::snprintf(context.work, sizeof context.work, "ping\n");
+    sendToEngine(context.engine, context.work);
+}
+
+// Start-up up to and including the engine start; false when the engine
+// could not be started.
+bool startUp(BridgeContext& context) {
+    std::printf(
+        "This Console is I/F program for bonanza.\n"
+        "Don't close this while playing \"VARNEL SHOGI vs bonanza\".\n");
+    platform::changeDirectory("bonanza");
+    openTranscript(context);
+    if (context.transcript != nullptr) std::printf("open: marvek.log\n");
+    setDefaultSettings(context.settings);
+    readSettings(context.settings);
+    context.sideMark[0] = '+';
+    context.sideMark[1] = '\0';
+    context.watermark = 0;
+    resetMailbox();
+    context.lastCommand[0] = '\0';
+    if (!startEngine(context.engine, context.settings.priority)) return false;
+    context.state = BridgeState::Idle;
+    context.watermark = 0;
+    sendPing(context);
+    context.noResponseCount = 0;
+    return true;
+}
+
+// One pass of the cycle after its sleep; false when the engine has stopped
+// answering.
+bool runCycle(BridgeContext& context) {
+    if (pollCommandFile(context.work, context.lastCommand) == 1) dispatchCommand(context);
+    watchGameRecord(context);
+    flushEngine(context.engine);
+    std::size_t count = readFromEngine(context.engine, context.work);
+    handleEngineOutput(context, count);
+    return context.noResponseCount <= MAX_CYCLES_WITHOUT_ANSWER;
+}
+
+void shutDown(BridgeContext& context) {
+    closeEngine(context.engine);
+    platform::showNotice("Exit.", "");
+    closeTranscript(context);
+    std::printf("\nExit.\nThank you for playing.\n");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void handleEngineOutput(BridgeContext& context, std::size_t count) {
+    std::string_view chunk(context.work, count);
+    if (chunk.empty()) {
+        ++context.noResponseCount;
+        return;
+    }
+    if (extractEngineMove(context.outgoing, chunk, context.sideMark[0], context.moveCarry) == 1) {
+        writeReplyFile(context.outgoing);
+    }
+    recordEngineOutput(context, chunk);
+    if (holdsPong(chunk, context.pongTail)) {
+        context.noResponseCount = 0;
+        sendPing(context);
+    } else {
+        ++context.noResponseCount;
+    }
+}
+
+int runBridge(BridgeContext& context) {
+    if (!startUp(context)) {
+        closeTranscript(context);
+        return EXIT_ENGINE_NOT_STARTED;
+    }
+    int status = EXIT_OK;
+    for (;;) {
+        if (context.settings.monitorInterval > 0) {
+            platform::sleepMilliseconds(context.settings.monitorInterval);
+        }
+        if (!runCycle(context)) {
+            platform::showNotice("ERROR: No response from bonanza.", "ERROR");
+            status = EXIT_NO_RESPONSE;
+            break;
+        }
+        if (context.state == BridgeState::Exiting) break;
+    }
+    shutDown(context);
+    return status;
+}
+
+}  // namespace marvek

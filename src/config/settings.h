@@ -1,0 +1,34 @@
+// The bridge's settings: their defaults and the reader of marvek.cfg.
+#pragma once
+
+#include <cstdint>
+
+#include "exchange/text_file.h"
+
+namespace marvek {
+
+struct BridgeSettings {
+    char configPath[LINE_BUFFER_SIZE];
+    std::int32_t priority;
+    std::int32_t monitorInterval;  // milliseconds
+    char initCommand[LINE_BUFFER_SIZE];
+};
+
+inline constexpr const char* DEFAULT_CONFIG_PATH = "../marvek.cfg";
+inline constexpr std::int32_t DEFAULT_PRIORITY = -15;
+inline constexpr std::int32_t DEFAULT_MONITOR_INTERVAL = 1000;
+inline constexpr const char* DEFAULT_INIT_COMMAND =
+    "new\nbook on\nponder off\nlimit time 0 1\nresign 1500\n";
+
+// Stores the defaults into every field.
+void setDefaultSettings(BridgeSettings& settings);
+
+// Reads the file named by settings.configPath over the settings, then echoes
+// the settings in force on stderr.
+void readSettings(BridgeSettings& settings);
+
+// The decimal number at the start of text, as strtol reads it, clamped to
+// the signed 32-bit range; no digits give 0.
+std::int32_t parseSettingNumber(const char* text);
+
+}  // namespace marvek

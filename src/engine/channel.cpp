@@ -1,0 +1,55 @@
+#include "engine/channel.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "exchange/text_file.h"
+
+namespace marvek {
+
+bool startEngine(EngineChannel& engine, std::int32_t priority) {
+    char searched[LINE_BUFFER_SIZE] = "";
+    if (!platform::startChild(ENGINE_PROGRAM, ENGINE_ARGUMENT, engine.process, searched,
+                              sizeof searched)) {
+        std::fprintf(stderr, "ERROR: can't start \"%s %s\": looked for %s in %s\n",
+                     ENGINE_PROGRAM, ENGINE_ARGUMENT, ENGINE_PROGRAM, searched);
+        return false;
+    }
+    std::printf("start: %s %s\n", ENGINE_PROGRAM, ENGINE_ARGUMENT);
+    platform::setChildPriority(engine.process, priorityLevelOf(priority));
+    return true;
+}
+
+void sendToEngine(EngineChannel& engine, const char* text) {
+    platform::writePipe(engine.process.inputWriter, text, std::strlen(text));
+}
+
+void flushEngine(EngineChannel& engine) {
+    platform::flushPipe(engine.process.inputWriter);
+    platform::flushPipe(engine.process.outputReader);
+}
+
+std::size_t readFromEngine(EngineChannel& engine, char* buffer) {
+    std::size_t count = platform::readPipe(engine.process.outputReader, buffer, LINE_BUFFER_SIZE);
+    buffer[count] = '\0';
+    return count;
+}
+
+void closeEngine(EngineChannel& engine) {
+    platform::closeChild(engine.process);
+}
+
+platform::PriorityLevel priorityLevelOf(std::int32_t priority) {
+    using platform::PriorityLevel;
+    switch (priority) {
+        case -15: return PriorityLevel::Idle;
+        case -2: return PriorityLevel::Lowest;
+        case -1: return PriorityLevel::BelowNormal;
+        case 1: return PriorityLevel::AboveNormal;
+        case 2: return PriorityLevel::Highest;
+        case 15: return PriorityLevel::TimeCritical;
+        default: return PriorityLevel::Normal;
+    }
+}
+
+}  // namespace marvek

@@ -1,0 +1,149 @@
+#include "engine/engine_output.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace marvek {
+namespace {
+
+constexpr std::string_view MOVE_WORD = "move";
+constexpr std::string_view PONG_LINE = "pong\r\n";
+
+// Remembers the line's last bytes (fewer than the word "move") so that a
+// word cut by the chunk's end can still be found.
+void keepLineTail(MoveLineCarry& carry, std::string_view piece) {
+    char joined[2 * MOVE_WORD.size()];
+    std::size_t kept = std::min(carry.length, MOVE_WORD.size() - 1);
+    std::size_t added = std::min(piece.size(), MOVE_WORD.size() - 1);
+    std::memcpy(joined, carry.text + carry.length - kept, kept);
+    std::memcpy(joined + kept, piece.data() + piece.size() - added, added);
+    std::size_t total = kept + added;
+    std::size_t tail = std::min(total, MOVE_WORD.size() - 1);
+    std::memcpy(carry.text, joined + total - tail, tail);
+    carry.length = tail;
+}
+
+void appendMoveText(MoveLineCarry& carry, std::string_view piece) {
+    // The reply needs room for the sign and the NUL besides the move text.
+    if (carry.tooLong || carry.length + piece.size() > LINE_BUFFER_SIZE - 2) {
+        carry.tooLong = true;
+        return;
+    }
+    std::memcpy(carry.text + carry.length, piece.data(), piece.size());
+    carry.length += piece.size();
+}
+
+// Looks for "move" in the current line, given its carried tail and the next
+// piece of it; on success starts the move text with what follows the word.
+void findMoveWord(MoveLineCarry& carry, std::string_view piece) {
+    char seam[2 * MOVE_WORD.size()];
+    std::size_t front = std::min(piece.size(), MOVE_WORD.size() - 1);
+    std::memcpy(seam, carry.text, carry.length);
+    std::memcpy(seam + carry.length, piece.data(), front);
+    std::string_view across(seam, carry.length + front);
+    std::size_t at = across.find(MOVE_WORD);
+    std::size_t textStart;
+    if (at != std::string_view::npos) {
+        textStart = at + MOVE_WORD.size() - carry.length;
+    } else if ((at = piece.find(MOVE_WORD)) != std::string_view::npos) {
+        textStart = at + MOVE_WORD.size();
+    } else {
+        keepLineTail(carry, piece);
+        return;
+    }
+    carry.inMove = true;
+    carry.tooLong = false;
+    carry.length = 0;
+    appendMoveText(carry, piece.substr(textStart));
+}
+
+}  // namespace
+
+int extractEngineMove(char* outgoing, std::string_view chunk, char sideMark, MoveLineCarry& carry) {
+    int found = 0;
+    while (!chunk.empty()) {
+        std::size_t lineFeed = chunk.find('\n');
+        bool lineEnds = lineFeed != std::string_view::npos;
+        std::string_view piece = chunk.substr(0, lineEnds ? lineFeed : chunk.size());
+        chunk.remove_prefix(lineEnds ? lineFeed + 1 : chunk.size());
+
+        if (carry.inMove) {
+            appendMoveText(carry, piece);
+        } else {
+            findMoveWord(carry, piece);
+        }
+        if (!lineEnds) break;
+        if (carry.inMove && !carry.tooLong && found == 0) {
+            outgoing[0] = sideMark == '+' ? '-' : '+';
+            std::memcpy(outgoing + 1, carry.text, carry.length);
+            outgoing[1 + carry.length] = '\0';
+            found = 1;
+        }
+        carry.length = 0;
+        carry.inMove = false;
+        carry.tooLong = false;
+    }
+    return found;
+}
+
+std::size_t stripPongLines(std::string_view chunk, char* transcript, TranscriptCarry& carry) {
+    std::size_t used = 0;
+    auto take = [&](std::string_view bytes) {
+        std::memcpy(transcript + used, bytes.data(), bytes.size());
+        used += bytes.size();
+    };
+    // The carried bytes are a proper beginning of "pong\r\n"; completing it
+    // takes the rest of that line from the chunk.
+    if (carry.length > 0) {
+        std::string_view held(carry.text, carry.length);
+        std::string_view rest = PONG_LINE.substr(carry.length);
+        std::size_t overlap = std::min(rest.size(), chunk.size());
+        if (chunk.substr(0, overlap) == rest.substr(0, overlap)) {
+            if (overlap == rest.size()) {
+                chunk.remove_prefix(overlap);
+                carry.length = 0;
+            } else {
+                std::memcpy(carry.text + carry.length, chunk.data(), overlap);
+                carry.length += overlap;
+                transcript[0] = '\0';
+                return 0;
+            }
+        } else {
+            take(held);
+            carry.length = 0;
+        }
+    }
+    for (std::size_t at; (at = chunk.find(PONG_LINE)) != std::string_view::npos;) {
+        take(chunk.substr(0, at));
+        chunk.remove_prefix(at + PONG_LINE.size());
+    }
+    // Hold back the longest end of the chunk that begins a "pong\r\n".
+    std::size_t hold = std::min(chunk.size(), PONG_LINE.size() - 1);
+    while (hold > 0 && chunk.substr(chunk.size() - hold) != PONG_LINE.substr(0, hold)) --hold;
+    take(chunk.substr(0, chunk.size() - hold));
+    std::memcpy(carry.text, chunk.data() + chunk.size() - hold, hold);
+    carry.length = hold;
+    transcript[used] = '\0';
+    return used;
+}
+
+bool holdsPong(std::string_view chunk, PongTail& tail) {
+    constexpr std::string_view PONG = "pong";
+    char seam[2 * PONG.size()];
+    std::size_t front = std::min(chunk.size(), PONG.size() - 1);
+    std::memcpy(seam, tail.text, tail.length);
+    std::memcpy(seam + tail.length, chunk.data(), front);
+    bool heard = std::string_view(seam, tail.length + front).find(PONG) != std::string_view::npos ||
+                 chunk.find(PONG) != std::string_view::npos;
+    // Keep the last three bytes of everything read so far.
+    char joined[2 * PONG.size()];
+    std::size_t added = std::min(chunk.size(), PONG.size() - 1);
+    std::memcpy(joined, tail.text, tail.length);
+    std::memcpy(joined + tail.length, chunk.data() + chunk.size() - added, added);
+    std::size_t total = tail.length + added;
+    tail.length = std::min(total, PONG.size() - 1);
+    std::memcpy(tail.text, joined + total - tail.length, tail.length);
+    return heard;
+}
+
+}  // namespace marvek

@@ -1,0 +1,35 @@
+#include "exchange/command_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "exchange/text_file.h"
+#include "platform/platform.h"
+
+namespace marvek {
+
+int pollCommandFile(char* line, char* lastCommand) {
+    std::FILE* file = platform::openSharedFile(COMMAND_FILE, platform::FileMode::Read);
+    if (file == nullptr) return -1;
+    readTextLine(file, line, LINE_BUFFER_SIZE);
+    std::fclose(file);
+    if (line[0] == '\0') return 0;
+    if (std::strcmp(line, lastCommand) == 0) return 0;
+    std::snprintf(lastCommand, LINE_BUFFER_SIZE, "%s", line);
+    return 1;
+}
+
+GuiCommandKind classifyCommand(const char* line) {
+    std::string_view text(line);
+    if (text.starts_with("/NEW")) return GuiCommandKind::New;
+    if (text.starts_with("/EXIT")) return GuiCommandKind::Exit;
+    if (text.starts_with("/MOVE")) return GuiCommandKind::Move;
+    return GuiCommandKind::None;
+}
+
+int isResignCommand(const char* line) {
+    return std::string_view(line).starts_with("%TORYO") ? 1 : 0;
+}
+
+}  // namespace marvek

@@ -1,0 +1,79 @@
+// The thin layer over the operating system: everything the bridge asks of
+// it, and nothing else. One implementation per platform (posix.cpp,
+// win32.cpp); no operating-system type appears here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace marvek::platform {
+
+// An operating-system handle: a Win32 HANDLE or a POSIX pid / descriptor.
+using Handle = std::intptr_t;
+inline constexpr Handle NO_HANDLE = -1;
+
+// --- console and process ---------------------------------------------------
+
+// Waits the given number of milliseconds; zero or less returns at once.
+void sleepMilliseconds(int milliseconds);
+
+// Makes path the current directory; false when it cannot.
+bool changeDirectory(const char* path);
+
+// A modal notice: shows caption and text and waits until the user
+// acknowledges it. Console output is flushed first so the notice comes
+// after everything already printed.
+void showNotice(const char* text, const char* caption);
+
+// --- files -----------------------------------------------------------------
+
+enum class FileMode { Read, Write };
+
+// Opens a file as a binary stream that other programs may read and write at
+// the same time, and that no child process inherits. Write creates the file
+// or cuts it to zero length. Null when the file cannot be opened.
+std::FILE* openSharedFile(const char* path, FileMode mode);
+
+// Removes a file by name; false when it cannot (also when it is missing).
+bool removeFile(const char* path);
+
+// --- the engine process ----------------------------------------------------
+
+// A child process with its standard input and output on two pipes.
+struct ChildProcess {
+    Handle process = NO_HANDLE;
+    Handle thread = NO_HANDLE;
+    Handle inputWriter = NO_HANDLE;   // the bridge's end of the child's stdin
+    Handle outputReader = NO_HANDLE;  // the bridge's end of the child's stdout
+};
+
+// Priority levels as the GUI's platform numbers them for threads.
+enum class PriorityLevel { Idle, Lowest, BelowNormal, Normal, AboveNormal, Highest, TimeCritical };
+
+// Starts "program argument" in the current directory, looking the program up
+// in the platform's own search order, with stdin and stdout on two new pipes
+// and stderr shared with the bridge. The bridge keeps no copy of the child's
+// pipe ends, so a read returns 0 bytes once the child has ended. On failure
+// returns false and describes in `searched` where the program was looked for.
+bool startChild(const char* program, const char* argument, ChildProcess& child,
+                char* searched, std::size_t searchedSize);
+
+// Applies a priority level to the child; false when the system refuses.
+bool setChildPriority(const ChildProcess& child, PriorityLevel level);
+
+// Writes all bytes to a pipe, waiting while it is full. Never raises a signal
+// when the reader has gone; returns false then.
+bool writePipe(Handle pipe, const char* data, std::size_t size);
+
+// Waits until the reader has taken what was written (where the platform can).
+void flushPipe(Handle pipe);
+
+// Reads at most size bytes, waiting until some arrive. Returns the number
+// read; 0 on failure or when the writer has gone.
+std::size_t readPipe(Handle pipe, char* buffer, std::size_t size);
+
+// Releases the process handles; the child itself is neither told nor stopped.
+void closeChild(ChildProcess& child);
+
+}  // namespace marvek::platform

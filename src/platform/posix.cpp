@@ -1,0 +1,206 @@
+// The platform layer on POSIX systems (Linux).
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace marvek::platform {
+namespace {
+
+// Moves a descriptor above the three standard ones, so that wiring the
+// child's stdin and stdout can never clash with it.
+int aboveStandard(int fd) {
+    if (fd > STDERR_FILENO) return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    return moved;
+}
+
+bool makePipe(int ends[2]) {
+    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    ends[0] = aboveStandard(ends[0]);
+    ends[1] = aboveStandard(ends[1]);
+    return ends[0] >= 0 && ends[1] >= 0;
+}
+
+bool isExecutable(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::string ownDirectory() {
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return {};
+    std::string self(path, static_cast<std::size_t>(length));
+    std::size_t slash = self.rfind('/');
+    return slash == std::string::npos ? std::string{} : self.substr(0, slash == 0 ? 1 : slash);
+}
+
+// The Windows search order, as far as Linux has it: the directory of the
+// bridge's own program file, the current directory, then PATH.
+std::string findProgram(const char* program, std::string& searched) {
+    std::string directories[2] = {ownDirectory(), "."};
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) != nullptr) directories[1] = cwd;
+    for (const std::string& directory : directories) {
+        if (directory.empty()) continue;
+        searched += directory + ", ";
+        std::string candidate = directory + "/" + program;
+        if (isExecutable(candidate)) return candidate;
+    }
+    const char* path = std::getenv("PATH");
+    searched += std::string("PATH (") + (path != nullptr ? path : "") + ")";
+    for (const char* start = path; start != nullptr && *start != '\0';) {
+        const char* end = std::strchr(start, ':');
+        std::string directory(start, end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start));
+        std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + program;
+        if (isExecutable(candidate)) return candidate;
+        start = end != nullptr ? end + 1 : nullptr;
+    }
+    return {};
+}
+
+}  // namespace
+
+void sleepMilliseconds(int milliseconds) {
+    if (milliseconds <= 0) return;
+    struct timespec wait = {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
+
+bool changeDirectory(const char* path) { return chdir(path) == 0; }
+
+void showNotice(const char* text, const char* caption) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "[%s] %s\n(press Enter)\n", caption[0] != '\0' ? caption : "marvek", text);
+    // Any line, or the end of input, acknowledges the notice.
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+    }
+}
+
+std::FILE* openSharedFile(const char* path, FileMode mode) {
+    std::FILE* file = std::fopen(path, mode == FileMode::Read ? "rbe" : "wbe");
+    if (file == nullptr) return nullptr;
+    // A directory opens for reading on POSIX; it is no file to read.
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
+bool removeFile(const char* path) { return std::remove(path) == 0; }
+
+bool startChild(const char* program, const char* argument, ChildProcess& child, char* searched,
+                std::size_t searchedSize) {
+    std::string where;
+    std::string found = findProgram(program, where);
+    std::snprintf(searched, searchedSize, "%s", where.c_str());
+    if (found.empty()) return false;
+
+    // A write to an engine that has ended must fail, not kill the bridge.
+    signal(SIGPIPE, SIG_IGN);
+    int input[2];
+    int output[2];
+    if (!makePipe(input)) return false;
+    if (!makePipe(output)) {
+        close(input[0]);
+        close(input[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    char* arguments[] = {const_cast<char*>(program), const_cast<char*>(argument), nullptr};
+    pid_t pid = -1;
+    int error = posix_spawn(&pid, found.c_str(), &actions, &attributes, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(input[0]);
+    close(output[1]);
+    if (error != 0) {
+        close(input[1]);
+        close(output[0]);
+        std::snprintf(searched, searchedSize, "%s (found %s, but it could not run: %s)", where.c_str(),
+                      found.c_str(), std::strerror(error));
+        return false;
+    }
+    child.process = pid;
+    child.thread = NO_HANDLE;
+    child.inputWriter = input[1];
+    child.outputReader = output[0];
+    return true;
+}
+
+bool setChildPriority(const ChildProcess& child, PriorityLevel level) {
+    int nice = 0;
+    switch (level) {
+        case PriorityLevel::Idle: nice = 19; break;
+        case PriorityLevel::Lowest: nice = 10; break;
+        case PriorityLevel::BelowNormal: nice = 5; break;
+        case PriorityLevel::Normal: nice = 0; break;
+        case PriorityLevel::AboveNormal: nice = -5; break;
+        case PriorityLevel::Highest: nice = -10; break;
+        case PriorityLevel::TimeCritical: nice = -20; break;
+    }
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(child.process), nice) == 0;
+}
+
+bool writePipe(Handle pipe, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = write(static_cast<int>(pipe), data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Pipes on POSIX have nothing to flush: written bytes are the reader's at once.
+void flushPipe(Handle) {}
+
+std::size_t readPipe(Handle pipe, char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t count = read(static_cast<int>(pipe), buffer, size);
+        if (count >= 0) return static_cast<std::size_t>(count);
+        if (errno != EINTR) return 0;
+    }
+}
+
+void closeChild(ChildProcess& child) {
+    // A pid is no handle to close; reap the engine if it has already ended so
+    // it does not linger as a zombie.
+    if (child.process != NO_HANDLE) waitpid(static_cast<pid_t>(child.process), nullptr, WNOHANG);
+    child.process = NO_HANDLE;
+    child.thread = NO_HANDLE;
+}
+
+}  // namespace marvek::platform
