@@ -57,6 +57,12 @@ void findMoveWord(MoveLineCarry& carry, std::string_view piece) {
     appendMoveText(carry, piece.substr(textStart));
 }
 
+// A line that ends right after "move" names no move: relaying it would hand
+// the GUI a sign alone.
+bool holdsMoveText(const MoveLineCarry& carry) {
+    return std::string_view(carry.text, carry.length).find_first_not_of('\r') != std::string_view::npos;
+}
+
 }  // namespace
 
 int extractEngineMove(char* outgoing, std::string_view chunk, char sideMark, MoveLineCarry& carry) {
@@ -73,7 +79,7 @@ int extractEngineMove(char* outgoing, std::string_view chunk, char sideMark, Mov
             findMoveWord(carry, piece);
         }
         if (!lineEnds) break;
-        if (carry.inMove && !carry.tooLong && found == 0) {
+        if (carry.inMove && !carry.tooLong && found == 0 && holdsMoveText(carry)) {
             outgoing[0] = sideMark == '+' ? '-' : '+';
             std::memcpy(outgoing + 1, carry.text, carry.length);
             outgoing[1 + carry.length] = '\0';

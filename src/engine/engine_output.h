@@ -39,8 +39,9 @@ inline constexpr std::size_t TRANSCRIPT_BUFFER_SIZE = LINE_BUFFER_SIZE + sizeof(
 // `outgoing` (LINE_BUFFER_SIZE bytes): the opposite of the side mark, then
 // the text after the first "move" of that line up to its LF (a CR included).
 // Returns 1 when a move line was completed, else 0 (`outgoing` untouched).
-// A move line not yet ended by its LF waits for a later chunk; a move text
-// too long for the reply is never relayed.
+// A move line not yet ended by its LF waits for a later chunk; a line with
+// nothing after "move", or a move text too long for the reply, is never
+// relayed.
 int extractEngineMove(char* outgoing, std::string_view chunk, char sideMark, MoveLineCarry& carry);
 
 // Copies the chunk into `transcript` (TRANSCRIPT_BUFFER_SIZE bytes, NUL

@@ -1,0 +1,40 @@
+#include "exchange/reply_file.h"
+
+#include "exchange/command_file.h"
+#include "temp_dir.h"
+
+namespace marvek::test {
+namespace {
+
+using ReplyFileTest = TempDirTest;
+
+TEST_F(ReplyFileTest, EachReplyReplacesTheWholeFileInTextForm) {
+    EXPECT_EQ(writeReplyFile("/READY\n"), 1);
+    EXPECT_EQ(readFile(REPLY_FILE), "/READY\r\n");
+    EXPECT_EQ(writeReplyFile("-3334FU\r"), 1);
+    EXPECT_EQ(readFile(REPLY_FILE), "-3334FU\r");
+}
+
+TEST_F(ReplyFileTest, UnopenableReplyFileIsReported) {
+    std::filesystem::create_directory(REPLY_FILE);
+    EXPECT_EQ(writeReplyFile("/READY\n"), -1);
+}
+
+TEST_F(ReplyFileTest, ResetRemovesEachFileOnItsOwn) {
+    struct Case {
+        bool command;
+        bool reply;
+        int result;
+    };
+    for (Case c : {Case{true, true, 0}, Case{false, true, 1}, Case{true, false, 1}, Case{false, false, 1}}) {
+        if (c.command) writeFile(COMMAND_FILE, "/NEW\n");
+        if (c.reply) writeFile(REPLY_FILE, "%TORYO\r\n");
+        EXPECT_EQ(resetMailbox(), c.result);
+        // A stale reply never survives, also without a command file.
+        EXPECT_FALSE(std::filesystem::exists(COMMAND_FILE));
+        EXPECT_FALSE(std::filesystem::exists(REPLY_FILE));
+    }
+}
+
+}  // namespace
+}  // namespace marvek::test
