@@ -1,0 +1,53 @@
+// A scenario's start directory and bridge run, cleaned up whatever happens.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace marvek::e2e {
+
+class BridgeTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        killProcess(run.process);
+        if (!HasFailure()) removeStartDir(dir);
+    }
+
+    // Lays out the start directory and starts the bridge in it.
+    void start(std::string_view config, std::string_view engineConfig, bool withEngine = true,
+               bool combinedOutput = false) {
+        dir = makeStartDir(config, engineConfig, withEngine);
+        run = startBridge(dir, combinedOutput);
+        ASSERT_GT(run.process.pid, 0) << "could not launch " << launch().bridge;
+    }
+
+    // Waits for the bridge to end; a run that overstays is killed and fails.
+    int exitStatus(std::chrono::milliseconds deadline = 20s) {
+        EXPECT_TRUE(waitForExit(run.process, deadline)) << "the bridge did not end in time";
+        return run.process.exitStatus;
+    }
+
+    std::string out() const { return readBytes(run.stdoutPath); }
+    std::string err() const { return readBytes(run.stderrPath); }
+    std::string received() const { return readBytes(dir.engineDir / "standin.received"); }
+    std::string transcript() const { return readBytes(dir.root / "marvek.log"); }
+    std::string reply() const { return readBytes(dir.engineDir / "command.b2g"); }
+
+    bool receivedAtLeast(std::string_view word, std::size_t count, std::chrono::milliseconds deadline = 10s) {
+        return waitUntil([&] { return countOf(received(), word) >= count; }, deadline);
+    }
+
+    // Sends "/EXIT" and expects the normal end.
+    void exitBridge() {
+        guiWrite(dir, "/EXIT\r\n");
+        EXPECT_EQ(exitStatus(), 0);
+    }
+
+    StartDir dir;
+    BridgeRun run;
+};
+
+inline constexpr std::string_view FAST = "MONITOR_INTERVAL:20\n";
+
+}  // namespace marvek::e2e

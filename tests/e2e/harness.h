@@ -1,0 +1,95 @@
+// The end-to-end harness: runs the real bridge in a scratch start directory
+// with the stand-in engine (and, where a test wants it, the stand-in GUI),
+// and waits on what can be seen from outside: files, output, exit status.
+// How the bridge and the stand-ins are launched is decided here only, so the
+// same scenarios run against the Linux build and against marvek.exe under
+// Wine.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace marvek::e2e {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// How to launch the programs under test, from the environment:
+// MARVEK_E2E_LAUNCHER (e.g. "wine"; empty for native), MARVEK_E2E_BRIDGE,
+// MARVEK_E2E_ENGINE, MARVEK_E2E_GUI, MARVEK_E2E_PLATFORM ("linux" or
+// "windows").
+struct Launch {
+    std::string launcher;
+    std::string bridge;
+    std::string engine;
+    std::string gui;
+    std::string platform;
+};
+const Launch& launch();
+bool onWindows();
+
+// A scratch start directory: marvek.cfg beside a bonanza/ directory that
+// holds the stand-in engine as bonanza.exe.
+struct StartDir {
+    std::filesystem::path root;
+    std::filesystem::path engineDir;  // root / "bonanza"
+};
+StartDir makeStartDir(std::string_view config, std::string_view engineConfig, bool withEngine = true);
+void removeStartDir(const StartDir& dir);
+
+struct Process {
+    pid_t pid = -1;
+    int exitStatus = -1;  // valid once finished
+    bool finished = false;
+};
+
+// Starts `program` with arguments in `directory` (through the launcher),
+// standard input at end of file, output into the given files (the same path
+// for both puts them into one file in the order written).
+Process startProcess(const std::vector<std::string>& command, const std::filesystem::path& directory,
+                     const std::filesystem::path& stdoutPath, const std::filesystem::path& stderrPath);
+
+// Waits until the process ends or the deadline passes; kills it then.
+bool waitForExit(Process& process, std::chrono::milliseconds deadline);
+void killProcess(Process& process);
+
+// A bridge run in a start directory.
+struct BridgeRun {
+    StartDir dir;
+    Process process;
+    std::filesystem::path stdoutPath;
+    std::filesystem::path stderrPath;
+};
+BridgeRun startBridge(const StartDir& dir, bool combinedOutput = false);
+
+// Polls until the condition holds or the deadline passes.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline);
+
+std::string readBytes(const std::filesystem::path& path);
+void writeBytes(const std::filesystem::path& path, std::string_view bytes);
+std::size_t countOf(std::string_view text, std::string_view word);
+
+// Removes every "ping\n" from what the engine received: what is left are the
+// commands that came from the GUI's lines.
+std::string withoutPings(std::string_view received);
+
+// The GUI's side done by hand: replaces command.g2b's content, atomically.
+void guiWrite(const StartDir& dir, std::string_view line);
+
+// Runs the stand-in GUI's script mode in the engine directory; returns its
+// exit status and its output.
+int runGuiScript(const StartDir& dir, std::string_view script, std::string* output);
+
+inline constexpr std::string_view BANNER =
+    "This Console is I/F program for bonanza.\n"
+    "Don't close this while playing \"VARNEL SHOGI vs bonanza\".\n";
+inline constexpr std::string_view FAREWELL = "\nExit.\nThank you for playing.\n";
+
+}  // namespace marvek::e2e
