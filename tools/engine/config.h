@@ -1,0 +1,45 @@
+// Settings of the stand-in engine: standin.cfg in the current directory
+// (key=value per line, '#' comments), each key overridable by the
+// environment variable STANDIN_<KEY in upper case>.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class Delivery { now, with_pong, split };
+
+struct Config {
+    bool banner = true;
+    std::string eol = "\r\n";
+    bool silent = false;
+    int exit_after_pings = -1;  // -1: never
+    std::string pong_text = "pong";
+    int split_pong_at = 0;  // 0: pong answer in one write
+    int split_pause_ms = 300;
+    int flood_bytes = 0;
+    std::string stderr_text;  // empty: nothing on stderr per ping
+    int stderr_flood_bytes = 0;
+    std::vector<std::string> moves;
+    Delivery move_delivery = Delivery::now;
+    int move_split_at = 0;
+    int resign_after = -1;      // -1: never
+    int record_end_after = -1;  // -1: never
+    std::string marker = "TORYO";
+    int marker_pieces = 0;  // 0: marker line in one write
+    std::string start_time;  // empty: the clock; else "yyyy/mm/dd hh:mm:ss"
+};
+
+// Returns the value of an environment variable, or nullptr.
+using EnvLookup = const char* (*)(const char* name);
+
+// Applies the file text, then the environment. Problems (unknown key, bad
+// value) are appended to warnings and the setting keeps its previous value.
+Config load_config(std::string_view file_text, EnvLookup env, std::vector<std::string>& warnings);
+
+// Sets one key from its raw value; false with a reason for a bad key/value.
+bool set_config_key(Config& cfg, std::string_view key, std::string_view raw_value, std::string& why);
+
+}  // namespace engine

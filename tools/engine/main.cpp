@@ -1,0 +1,74 @@
+// Stand-in for the shogi engine "bonanza.exe csa_shogi": speaks the engine's
+// pipe dialect, writes game.csa like it, and misbehaves on request
+// (standin.cfg / STANDIN_* variables) so the bridge can be tested.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/portable.h"
+#include "engine/config.h"
+#include "engine/session.h"
+
+namespace {
+
+std::string read_small_file(const char* path) {
+    std::string out;
+    std::FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+    return out;
+}
+
+void write_args(int argc, char** argv) {
+    std::FILE* f = std::fopen("standin.args", "wb");
+    if (f == nullptr) return;
+    for (int i = 0; i < argc; ++i) std::fprintf(f, "%s\n", argv[i]);
+    std::fclose(f);
+}
+
+const char* get_env(const char* name) { return std::getenv(name); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    portable::set_binary_stdio();
+    write_args(argc, argv);
+
+    engine::Session s;
+    std::vector<std::string> warnings;
+    s.cfg = engine::load_config(read_small_file("standin.cfg"), get_env, warnings);
+    for (const std::string& w : warnings) std::fprintf(stderr, "standin_engine: %s\n", w.c_str());
+
+    engine::session_start(s);
+
+    // Append mode: a test may restart the engine in the same directory and
+    // still see everything the bridge ever sent.
+    std::FILE* received = std::fopen("standin.received", "ab");
+    std::string pending;
+    char buf[4096];
+    while (!s.quit) {
+        long n = portable::read_fd(0, buf, sizeof buf);
+        if (n <= 0) break;
+        if (received != nullptr) {
+            std::fwrite(buf, 1, static_cast<std::size_t>(n), received);
+            std::fflush(received);
+        }
+        pending.append(buf, static_cast<std::size_t>(n));
+        std::size_t start = 0;
+        for (std::size_t nl; !s.quit && (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
+            std::string_view line(pending.data() + start, nl - start);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            engine::handle_line(s, line);
+        }
+        pending.erase(0, start);
+    }
+    // An unterminated last line is not a command: the real engine waits for
+    // the line end too.
+    engine::session_finish(s);
+    if (received != nullptr) std::fclose(received);
+    return 0;
+}

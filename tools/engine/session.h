@@ -1,0 +1,35 @@
+// The stand-in engine's command loop state and the handling of one command.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "engine/config.h"
+#include "engine/record.h"
+
+namespace engine {
+
+inline constexpr std::string_view kEngineName = "Stand-in Bonanza 1.0";
+
+struct Session {
+    Config cfg;
+    Record record;
+    std::string record_path = "game.csa";
+    int pings = 0;
+    int gui_moves = 0;         // moves received from the GUI in this game
+    std::size_t next_move = 0; // index into cfg.moves
+    std::string held;          // engine output kept for the next pong (with_pong)
+    bool quit = false;         // set when the engine is to exit
+};
+
+// Truncates the record and prints the banner; sets quit for exit_after_pings=0.
+void session_start(Session& s);
+
+// One command line, line end already removed.
+void handle_line(Session& s, std::string_view line);
+
+// End of input: output still held back is written, the record closed.
+void session_finish(Session& s);
+
+}  // namespace engine

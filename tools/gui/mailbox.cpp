@@ -1,0 +1,62 @@
+#include "gui/mailbox.h"
+
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+
+namespace gui {
+
+namespace fs = std::filesystem;
+
+FileState read_state(const fs::path& p) {
+    FileState st;
+    // Time first: if a write lands between the two reads, the content read
+    // afterwards is already the new one, never older than the time.
+    std::error_code ec;
+    st.mtime = fs::last_write_time(p, ec);
+    std::FILE* f = std::fopen(p.string().c_str(), "rb");
+    if (f == nullptr) return FileState{};
+    st.exists = true;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) st.content.append(buf, n);
+    std::fclose(f);
+    return st;
+}
+
+bool observe(Watch& w, const FileState& now) {
+    if (!now.exists) w.seen_gone = true;
+    if (w.seen_gone && now.exists && w.base.exists) return true;
+    return now.exists != w.base.exists || now.content != w.base.content || now.mtime != w.base.mtime;
+}
+
+namespace {
+
+bool write_file(const fs::path& p, std::string_view content) {
+    std::FILE* f = std::fopen(p.string().c_str(), "wb");
+    if (f == nullptr) return false;
+    bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+bool write_replace(const fs::path& target, std::string_view content) {
+    fs::path tmp = target;
+    tmp += ".tmp";
+    if (!write_file(tmp, content)) return false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::error_code ec;
+        fs::rename(tmp, target, ec);
+        if (!ec) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::error_code ec;
+    fs::remove(tmp, ec);
+    return false;
+}
+
+bool write_in_place(const fs::path& target, std::string_view content) { return write_file(target, content); }
+
+}  // namespace gui

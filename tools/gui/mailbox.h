@@ -1,0 +1,43 @@
+// The GUI's side of the mailbox files: writing command.g2b and noticing when
+// the bridge has rewritten command.b2g.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace gui {
+
+inline constexpr const char* kToBridge = "command.g2b";
+inline constexpr const char* kFromBridge = "command.b2g";
+
+struct FileState {
+    bool exists = false;
+    std::string content;
+    std::filesystem::file_time_type mtime{};
+};
+
+FileState read_state(const std::filesystem::path& p);
+
+// A file counts as rewritten since `base` when its content, existence or
+// modification time differs, or when it was seen missing in between (the
+// bridge deletes command.b2g on a new game and writes it afresh). The
+// modification time is what lets the same text written twice in a row count
+// as a new reply.
+struct Watch {
+    FileState base;
+    bool seen_gone = false;
+};
+
+// Feeds one observation; true once the file counts as rewritten.
+bool observe(Watch& w, const FileState& now);
+
+// Replaces the file's content through a temporary file and a rename, so a
+// reader sees either the old or the whole new content. Retries the rename for
+// a while, as on Windows it fails while the reader has the file open.
+bool write_replace(const std::filesystem::path& target, std::string_view content);
+
+// Truncates and writes in place: for tests of a reader facing odd writes.
+bool write_in_place(const std::filesystem::path& target, std::string_view content);
+
+}  // namespace gui

@@ -1,0 +1,86 @@
+// Stand-in for the GUI side of the bridge's mailbox files (command.g2b,
+// command.b2g): sends one line, or runs a script of sends and expectations.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/portable.h"
+#include "common/text.h"
+#include "gui/script.h"
+
+namespace {
+
+int usage(const char* why) {
+    std::fprintf(stderr,
+                 "standin_gui: %s\n"
+                 "usage: standin_gui [--dir DIR] [--timeout-ms MS] send LINE...\n"
+                 "       standin_gui [--dir DIR] [--timeout-ms MS] script FILE|-\n",
+                 why);
+    return 2;
+}
+
+bool read_all(std::FILE* f, std::string& out) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    return std::ferror(f) == 0;
+}
+
+int run_script(gui::Runner& r, const char* name) {
+    std::string body;
+    bool from_stdin = std::strcmp(name, "-") == 0;
+    std::FILE* f = from_stdin ? stdin : std::fopen(name, "rb");
+    if (f == nullptr) return usage((std::string("cannot open script ") + name).c_str());
+    bool ok = read_all(f, body);
+    if (!from_stdin) std::fclose(f);
+    if (!ok) return usage((std::string("cannot read script ") + name).c_str());
+
+    // Check every line before running any, so a typo near the end does not
+    // leave a half-played game behind.
+    std::vector<gui::Step> steps;
+    std::string_view rest = body;
+    for (int line_no = 1; !rest.empty(); ++line_no) {
+        std::size_t nl = rest.find('\n');
+        std::string_view line = rest.substr(0, nl);
+        rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+        gui::Step step;
+        std::string why;
+        if (!gui::parse_step(line, step, why))
+            return usage((std::string(name) + " line " + std::to_string(line_no) + ": " + why).c_str());
+        step.line_no = line_no;
+        steps.push_back(std::move(step));
+    }
+    return gui::run_steps(r, steps);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    portable::set_binary_stdio();
+    gui::Runner r;
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--dir" && i + 1 < argc) {
+            r.dir = argv[++i];
+        } else if (a == "--timeout-ms" && i + 1 < argc) {
+            if (!text::parse_int(argv[++i], r.timeout_ms) || r.timeout_ms < 0) return usage("bad --timeout-ms");
+        } else {
+            break;
+        }
+    }
+    if (i >= argc) return usage("no command");
+    std::string_view command = argv[i++];
+    if (command == "send") {
+        if (i >= argc) return usage("send needs a line");
+        std::string line = argv[i++];
+        for (; i < argc; ++i) line += std::string(" ") + argv[i];
+        return gui::send_once(r, line);
+    }
+    if (command == "script") {
+        if (i + 1 != argc) return usage("script needs exactly one FILE or -");
+        return run_script(r, argv[i]);
+    }
+    return usage("unknown command");
+}

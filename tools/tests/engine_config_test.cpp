@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "engine/config.h"
+#include "engine/csa_move.h"
+
+namespace {
+
+using engine::Config;
+using engine::Delivery;
+
+const char* fake_env(const char* name) {
+    if (std::strcmp(name, "STANDIN_PONG_TEXT") == 0) return " pong ";  // verbatim, not trimmed
+    if (std::strcmp(name, "STANDIN_EOL") == 0) return "lf";
+    if (std::strcmp(name, "STANDIN_SPLIT_PAUSE_MS") == 0) return "soon";  // bad: keeps the file's value
+    return nullptr;
+}
+
+TEST(EngineConfig, FileThenEnvironmentWithCommentsEscapesAndBadLines) {
+    const std::string file =
+        "# a comment\n"
+        "\n"
+        "  banner = 0 \r\n"
+        "stderr_text=line one\\nline two\\\\\\r\n"
+        "moves = 3334FU, 8384FU ,,0055KA\n"
+        "move_delivery=split:5\n"
+        "split_pause_ms=50\n"
+        "exit_after_pings=2\n"
+        "marker=TSUMI\n"
+        "no_such_key=1\n"
+        "silent=maybe\n"
+        "just words\n"
+        "pong_text=from file\n";
+    std::vector<std::string> warnings;
+    Config c = engine::load_config(file, fake_env, warnings);
+
+    EXPECT_FALSE(c.banner);
+    EXPECT_EQ(c.stderr_text, "line one\nline two\\\r");
+    EXPECT_EQ(c.moves, (std::vector<std::string>{"3334FU", "8384FU", "0055KA"}));
+    EXPECT_EQ(c.move_delivery, Delivery::split);
+    EXPECT_EQ(c.move_split_at, 5);
+    EXPECT_EQ(c.split_pause_ms, 50);
+    EXPECT_EQ(c.exit_after_pings, 2);
+    EXPECT_EQ(c.marker, "TSUMI");
+    EXPECT_FALSE(c.silent);            // bad value keeps the default
+    EXPECT_EQ(c.pong_text, " pong ");  // environment wins over the file
+    EXPECT_EQ(c.eol, "\n");
+
+    ASSERT_EQ(warnings.size(), 4u);
+    EXPECT_NE(warnings[0].find("line 10: unknown key"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("line 11: not 0 or 1"), std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[2].find("line 12: no '='"), std::string::npos) << warnings[2];
+    EXPECT_NE(warnings[3].find("STANDIN_SPLIT_PAUSE_MS"), std::string::npos) << warnings[3];
+}
+
+TEST(EngineConfig, DefaultsWithoutFileOrEnvironment) {
+    std::vector<std::string> warnings;
+    Config c = engine::load_config("", nullptr, warnings);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(c.banner);
+    EXPECT_EQ(c.eol, "\r\n");
+    EXPECT_EQ(c.pong_text, "pong");
+    EXPECT_EQ(c.split_pause_ms, 300);
+    EXPECT_EQ(c.exit_after_pings, -1);
+    EXPECT_EQ(c.resign_after, -1);
+    EXPECT_EQ(c.record_end_after, -1);
+    EXPECT_EQ(c.move_delivery, Delivery::now);
+    EXPECT_EQ(c.marker, "TORYO");
+    EXPECT_TRUE(c.moves.empty());
+}
+
+TEST(EngineConfig, RejectedValuesLeaveSettingUntouched) {
+    Config c;
+    std::string why;
+    ASSERT_TRUE(engine::set_config_key(c, "moves", "7776FU", why));
+    EXPECT_FALSE(engine::set_config_key(c, "moves", "7776FU,2627XX", why));
+    EXPECT_EQ(c.moves, std::vector<std::string>{"7776FU"});
+    EXPECT_FALSE(engine::set_config_key(c, "move_delivery", "split:", why));
+    EXPECT_FALSE(engine::set_config_key(c, "eol", "cr", why));
+    EXPECT_FALSE(engine::set_config_key(c, "flood_bytes", "12k", why));
+    EXPECT_EQ(c.move_delivery, Delivery::now);
+    EXPECT_EQ(c.eol, "\r\n");
+    EXPECT_EQ(c.flood_bytes, 0);
+}
+
+TEST(Text, UnescapeKeepsUnknownEscapesAndTrailingBackslash) {
+    EXPECT_EQ(text::unescape("a\\r\\nb\\tc\\sd\\\\e"), "a\r\nb\tc d\\e");
+    EXPECT_EQ(text::unescape("\\x\\"), "\\x\\");
+    EXPECT_EQ(text::show("p\r\n\\"), "p\\r\\n\\\\");
+}
+
+TEST(CsaMove, RecognisesBareMovesOnly) {
+    struct Case {
+        const char* text;
+        bool is_move;
+    } cases[] = {
+        {"7776FU", true},  {"0055KA", true},  {"8822UM", true},   {"1112NY", true},   {"5958OU", true},
+        {"0099HI", true},  {"7776fu", false}, {"776FU", false},   {"77766FU", false}, {"+7776FU", false},
+        {"7076FU", false}, {"0776FU", false}, {"7700FU", false},  {"7776XX", false},  {"move", false},
+        {"", false},       {"%TORYO", false}, {"7776FU ", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::is_csa_move(c.text), c.is_move) << '"' << c.text << '"';
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "common/text.h"
+#include "gui/mailbox.h"
+#include "gui/script.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gui::FileState;
+using testing_tools::read_file;
+using testing_tools::write_file;
+
+TEST(GuiMailbox, ObserveDecidesWhatCountsAsRewritten) {
+    const auto t0 = fs::file_time_type::clock::now();
+    const auto t1 = t0 + std::chrono::seconds(1);
+    const FileState none{};
+    const FileState pong{true, "pong\r\n", t0};
+    const FileState pong_later{true, "pong\r\n", t1};
+    const FileState other{true, "ok\r\n", t0};
+    struct Case {
+        const char* name;
+        FileState base;
+        std::vector<FileState> seen;
+        bool rewritten;
+    } cases[] = {
+        {"untouched", pong, {pong, pong}, false},
+        {"still missing", none, {none}, false},
+        {"created", none, {pong}, true},
+        {"new content", pong, {other}, true},
+        {"same text written again", pong, {pong_later}, true},
+        {"deleted", pong, {none}, true},
+        {"deleted and recreated identically", pong, {none, pong}, true},
+    };
+    for (const Case& c : cases) {
+        gui::Watch w{c.base};
+        bool result = false;
+        for (const FileState& s : c.seen) result = gui::observe(w, s);
+        EXPECT_EQ(result, c.rewritten) << c.name;
+    }
+}
+
+TEST(GuiMailbox, WriteReplaceSwapsWholeContent) {
+    testing_tools::TempDir dir;
+    fs::path p = dir.path / gui::kToBridge;
+    write_file(p, "a much longer old line\r\n");
+    ASSERT_TRUE(gui::write_replace(p, "7776FU\r\n"));
+    EXPECT_EQ(read_file(p), "7776FU\r\n");
+    EXPECT_FALSE(fs::exists(dir.path / "command.g2b.tmp"));
+}
+
+// A bridge in a thread: answers each new command.g2b line after delay_ms,
+// "dup" for lines starting with "dup", else "ok LINE".
+struct FakeBridge {
+    fs::path dir;
+    int delay_ms;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    FakeBridge(fs::path d, int delay) : dir(std::move(d)), delay_ms(delay) {
+        thread = std::thread([this] { loop(); });
+    }
+    ~FakeBridge() {
+        stop = true;
+        thread.join();
+    }
+    void loop() {
+        std::string last;
+        while (!stop) {
+            std::string cmd = read_file(dir / gui::kToBridge);
+            if (!cmd.empty() && cmd != last) {
+                last = cmd;
+                std::string line(text::strip_line_end(cmd));
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+                write_file(dir / gui::kFromBridge, line.rfind("dup", 0) == 0 ? "dup\r\n" : "ok " + line + "\r\n");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+
+int run_script(const fs::path& dir, const std::string& script, int timeout_ms, std::string& log) {
+    std::vector<gui::Step> steps;
+    int line_no = 0;
+    std::string_view rest = script;
+    while (!rest.empty()) {
+        std::size_t nl = rest.find('\n');
+        gui::Step s;
+        std::string why;
+        if (!gui::parse_step(rest.substr(0, nl), s, why)) {
+            log = why;
+            return 2;
+        }
+        s.line_no = ++line_no;
+        steps.push_back(s);
+        rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+    }
+    testing_tools::TempDir logdir;
+    fs::path log_path = logdir.path / "log.txt";
+    gui::Runner r;
+    r.dir = dir;
+    r.timeout_ms = timeout_ms;
+    r.out = std::fopen(log_path.string().c_str(), "wb");
+    r.progress = r.out;
+    int rc = gui::run_steps(r, steps);
+    std::fclose(r.out);
+    log = read_file(log_path);
+    return rc;
+}
+
+TEST(GuiScript, FastRepliesAndRepeatedTextsAreSeen) {
+    {
+        // Replies faster than the next step starts: the snapshot must come
+        // from before the send, or these are missed.
+        testing_tools::TempDir dir;
+        FakeBridge bridge(dir.path, 0);
+        std::string log;
+        EXPECT_EQ(run_script(dir.path, "send ping\nexpect ok ping\nsend 7776FU\nexpect ok 7776FU\n", 2000, log), 0)
+            << log;
+    }
+    {
+        // The same reply twice in a row is a second reply, not the old one.
+        testing_tools::TempDir dir;
+        FakeBridge bridge(dir.path, 30);
+        std::string log;
+        EXPECT_EQ(run_script(dir.path,
+                             "# repeated reply\nsend dup 1\nexpect dup\nsend dup 2\nexpect dup\n"
+                             "expect-unchanged 100\nwait-file command.g2b 2\\r\\n\nexpect-file command.g2b dup 2\\r\\n\n",
+                             2000, log),
+                  0)
+            << log;
+    }
+}
+
+TEST(GuiScript, FailuresSayWhatWasExpectedAndFound) {
+    testing_tools::TempDir dir;
+    FakeBridge bridge(dir.path, 0);
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"send ping\nexpect pong\n", "expected command.b2g to be rewritten with \"pong\"; after "},
+        {"send ping\nexpect ok ping\nexpect ok ping\n", "it held \"ok ping\\r\\n\" (not rewritten since the previous step)"},
+        {"send a\nexpect-unchanged 300\n", "command.b2g changed after"},
+        {"expect-gone command.g2b\n", "command.g2b still exists"},
+    };
+    for (const Case& c : cases) {
+        std::string log;
+        EXPECT_EQ(run_script(dir.path, c.script, 300, log), 1) << c.script;
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        EXPECT_NE(log.find("FAIL"), std::string::npos) << log;
+    }
+    std::string log;
+    EXPECT_EQ(run_script(dir.path, "send ping\nexpct ok\n", 300, log), 2);
+    EXPECT_NE(log.find("unknown step \"expct\""), std::string::npos) << log;
+    EXPECT_EQ(run_script(dir.path, "expect-unchanged soon\n", 300, log), 2);
+}
+
+}  // namespace

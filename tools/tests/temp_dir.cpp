@@ -1,0 +1,44 @@
+#include "temp_dir.h"
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+namespace testing_tools {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::random_device rd;
+    std::mt19937_64 rng(rd() ^ static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (;;) {
+        path = fs::temp_directory_path() / ("standin-test-" + std::to_string(rng() % 1000000000ULL));
+        std::error_code ec;
+        if (fs::create_directory(path, ec)) return;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+}
+
+std::string read_file(const fs::path& p) {
+    std::string out;
+    std::FILE* f = std::fopen(p.string().c_str(), "rb");
+    if (f == nullptr) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+    return out;
+}
+
+void write_file(const fs::path& p, const std::string& content) {
+    std::FILE* f = std::fopen(p.string().c_str(), "wb");
+    if (f == nullptr) return;
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::fclose(f);
+}
+
+}  // namespace testing_tools
