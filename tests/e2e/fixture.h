@@ -22,6 +22,13 @@ protected:
         ASSERT_GT(run.process.pid, 0) << "could not launch " << launch().bridge;
     }
 
+    // The bridge clears the mailbox while it starts up: a GUI line written
+    // before its first ping could be removed unread.
+    void startAndWaitForFirstPing(std::string_view config, std::string_view engineConfig) {
+        start(config, engineConfig);
+        ASSERT_TRUE(receivedAtLeast("ping\n", 1)) << "the bridge did not come up: " << err();
+    }
+
     // Waits for the bridge to end; a run that overstays is killed and fails.
     int exitStatus(std::chrono::milliseconds deadline = 20s) {
         EXPECT_TRUE(waitForExit(run.process, deadline)) << "the bridge did not end in time";

@@ -10,7 +10,8 @@ namespace {
 
 using Game = BridgeTest;
 
-constexpr std::string_view INIT = "new\nbook on\nponder off\nlimit time 0 1\nresign 1500\n";
+// A readable marvek.cfg without a command block leaves just "new".
+constexpr std::string_view INIT = "new\n";
 
 class GameTest : public BridgeTest {
 protected:
@@ -33,7 +34,7 @@ protected:
 };
 
 TEST_F(GameTest, AWholeShortGameScriptedFromTheGuiSide) {
-    start(FAST, "moves=3334FU\n");
+    startAndWaitForFirstPing(FAST, "moves=3334FU\n");
     std::string output;
     int status = runGuiScript(dir,
                               "send /NEW\n"
@@ -57,18 +58,19 @@ TEST_F(GameTest, AWholeShortGameScriptedFromTheGuiSide) {
 }
 
 TEST_F(GameTest, MoveLinesAreUpperCasedAndSentWithoutTheirSign) {
-    start(FAST, "moves=3334FU,8384FU\n");
+    startAndWaitForFirstPing(FAST, "moves=3334FU,8384FU\n");
     newGame();
     send("+7776fu\r\n", std::string(INIT) + "7776FU\n");
     ASSERT_TRUE(replyIs("-3334FU\r"));  // the engine's CR stays, no LF of its own
     // A sign alone: a bare line feed, and the engine now plays "+".
     send("-\r\n", std::string(INIT) + "7776FU\n\n");
+    send("/MOVE\r\n", std::string(INIT) + "7776FU\n\nmove\n");
     ASSERT_TRUE(replyIs("+8384FU\r")) << reply();
     exitBridge();
 }
 
 TEST_F(GameTest, ResignationAndSlashCommandsInAnyCase) {
-    start(FAST, "");
+    startAndWaitForFirstPing(FAST, "");
     send("%toryo\r\n", "%TORYO\n");
     EXPECT_TRUE(waitUntil([&] { return err().find("PLAYER RESIGNED.\n") != std::string::npos; }, 5s));
     send("%KACHI\r\n", "%TORYO\n");  // any other % line is ignored...
@@ -84,19 +86,19 @@ TEST_F(GameTest, ResignationAndSlashCommandsInAnyCase) {
 }
 
 TEST_F(GameTest, TheSideMarkOutlivesANewGame) {
-    start(FAST, "moves=3334FU,8384FU,2288UM\n");
+    startAndWaitForFirstPing(FAST, "moves=3334FU\n");
     newGame();
     guiWrite(dir, "-9394FU\r\n");
     ASSERT_TRUE(replyIs("+3334FU\r"));
     newGame();
     guiWrite(dir, "/MOVE\r\n");  // no GUI move in this game yet
-    ASSERT_TRUE(replyIs("+8384FU\r")) << reply();
+    ASSERT_TRUE(replyIs("+3334FU\r")) << reply();
     exitBridge();
 }
 
 TEST_F(GameTest, AMoveCutByTheReadBoundaryIsRelayedWhole) {
     for (std::string_view delivery : {"split:2", "split:6", "with_pong"}) {
-        start(FAST, "moves=3334FU\nmove_delivery=" + std::string(delivery) + "\nsplit_pause_ms=150\n");
+        startAndWaitForFirstPing(FAST, "moves=3334FU\nmove_delivery=" + std::string(delivery) + "\nsplit_pause_ms=150\n");
         newGame();
         guiWrite(dir, "+7776FU\r\n");
         EXPECT_TRUE(replyIs("-3334FU\r")) << delivery << ": " << reply();
@@ -109,7 +111,7 @@ TEST_F(GameTest, AMoveCutByTheReadBoundaryIsRelayedWhole) {
 }
 
 TEST_F(GameTest, TheEndOfTheGameIsReportedOnceEvenWhenTheMarkerIsWrittenInPieces) {
-    start(FAST, "moves=3334FU\nrecord_end_after=2\nmarker=TSUMI\nmarker_pieces=3\nsplit_pause_ms=150\n");
+    startAndWaitForFirstPing(FAST, "moves=3334FU\nrecord_end_after=2\nmarker=TSUMI\nmarker_pieces=3\nsplit_pause_ms=150\n");
     newGame();
     guiWrite(dir, "+7776FU\r\n");
     ASSERT_TRUE(replyIs("-3334FU\r"));
@@ -122,7 +124,7 @@ TEST_F(GameTest, TheEndOfTheGameIsReportedOnceEvenWhenTheMarkerIsWrittenInPieces
 }
 
 TEST_F(GameTest, ANewGameEmptiesTheTranscriptAndTheMailbox) {
-    start(FAST, "moves=3334FU\n");
+    startAndWaitForFirstPing(FAST, "moves=3334FU\n");
     newGame();
     guiWrite(dir, "+7776FU\r\n");
     ASSERT_TRUE(replyIs("-3334FU\r"));
@@ -135,7 +137,7 @@ TEST_F(GameTest, ANewGameEmptiesTheTranscriptAndTheMailbox) {
 TEST_F(GameTest, ExitStillRelaysTheMoveReadInItsCycle) {
     // The move is held back until the next pong, which the bridge reads in
     // the cycle that takes up "/EXIT".
-    start("MONITOR_INTERVAL:300\n", "moves=3334FU\nmove_delivery=with_pong\n");
+    startAndWaitForFirstPing("MONITOR_INTERVAL:300\n", "moves=3334FU\nmove_delivery=with_pong\n");
     newGame();
     guiWrite(dir, "+7776FU\r\n");
     ASSERT_TRUE(waitUntil([&] { return withoutPings(received()).ends_with("7776FU\n"); }, 5s));

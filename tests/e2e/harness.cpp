@@ -27,9 +27,9 @@ std::string fromEnvironment(const char* name, const char* fallback) {
 const Launch& launch() {
     static const Launch settings = {
         fromEnvironment("MARVEK_E2E_LAUNCHER", ""),
-        fromEnvironment("MARVEK_E2E_BRIDGE", ""),
-        fromEnvironment("MARVEK_E2E_ENGINE", ""),
-        fromEnvironment("MARVEK_E2E_GUI", ""),
+        fromEnvironment("MARVEK_E2E_BRIDGE", MARVEK_E2E_DEFAULT_BRIDGE),
+        fromEnvironment("MARVEK_E2E_ENGINE", MARVEK_E2E_DEFAULT_ENGINE),
+        fromEnvironment("MARVEK_E2E_GUI", MARVEK_E2E_DEFAULT_GUI),
         fromEnvironment("MARVEK_E2E_PLATFORM", "linux"),
     };
     return settings;
