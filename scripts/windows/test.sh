@@ -12,9 +12,11 @@
 #   --then CMD     after CTest, run CMD with bash in the same environment
 #                  (Wine prefix, wineserver, DISPLAY), e.g. the end-to-end
 #                  harness. Exported for it: MARVEK_E2E_LAUNCHER=wine,
-#                  MARVEK_E2E_BRIDGE (marvek.exe), MARVEK_E2E_ENGINE (the
-#                  Windows stand-in engine, when the build has one),
-#                  MARVEK_WIN_BUILD_DIR, MARVEK_WIN_ACK_BOX (ack-box.sh).
+#                  MARVEK_E2E_PLATFORM=windows, MARVEK_E2E_BRIDGE
+#                  (marvek.exe), MARVEK_E2E_ENGINE / MARVEK_E2E_GUI (the
+#                  Windows stand-ins standin_engine.exe / standin_gui.exe,
+#                  when the build has them), MARVEK_WIN_BUILD_DIR,
+#                  MARVEK_WIN_ACK_BOX (ack-box.sh).
 #
 # Needs the packages named in docs/windows.md; it installs nothing.
 set -euo pipefail
@@ -36,7 +38,7 @@ while [ $# -gt 0 ]; do
         --prefix) prefix=$2; shift 2 ;;
         --keep) keep=1; shift ;;
         --then) then_commands+=("$2"); shift 2 ;;
-        -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+        -h|--help) awk 'NR > 1 && /^#/ { print; next } NR > 1 { exit }' "$0"; exit 0 ;;
         *) echo "test.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -72,7 +74,7 @@ step=$SECONDS
 marvek_wine_log "configuring and building in $build"
 cmake -S "$repo" -B "$build" \
     -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DMARVEK_WERROR=ON >"$scratch/configure.log" 2>&1 || {
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVEK_WERROR=ON >"$scratch/configure.log" 2>&1 || {
     cat "$scratch/configure.log" >&2
     exit 1
 }
@@ -100,9 +102,12 @@ marvek_wine_log "CTest done in $((SECONDS - step)) s"
 
 if [ ${#then_commands[@]} -gt 0 ]; then
     export MARVEK_E2E_LAUNCHER=wine
+    export MARVEK_E2E_PLATFORM=windows
     export MARVEK_E2E_BRIDGE=$build/marvek.exe
     engine=$(find "$build" -name standin_engine.exe -type f -print -quit)
     if [ -n "$engine" ]; then export MARVEK_E2E_ENGINE=$engine; fi
+    gui=$(find "$build" -name standin_gui.exe -type f -print -quit)
+    if [ -n "$gui" ]; then export MARVEK_E2E_GUI=$gui; fi
     export MARVEK_WIN_BUILD_DIR=$build
     export MARVEK_WIN_ACK_BOX=$here/ack-box.sh
     for command in "${then_commands[@]}"; do
