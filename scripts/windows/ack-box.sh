@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Waits for a message box of a Windows program running under Wine on the
+# current DISPLAY, saves a screenshot of the screen, and acknowledges the
+# box with the Return key (its only button is OK).
+#
+#   ack-box.sh [--timeout SEC] [--class NAME] TITLE SCREENSHOT
+#
+#   TITLE       the box's caption, matched exactly ("" for an empty one)
+#   SCREENSHOT  PNG file written while the box is showing (also written
+#               when no matching box came, to show what was there)
+#   --timeout   seconds to wait for the box (default 20)
+#   --class     X11 WM_CLASS of the program's windows (default marvek.exe)
+#
+# Exit status: 0 acknowledged and gone; 1 no such box in time; 2 the box
+# stayed after Return; 3 usage or environment error.
+# X cannot see the box's text: callers tell boxes apart by caption and by
+# when they appear; the screenshot shows the text to a person.
+set -uo pipefail
+
+wait_seconds=20
+class=marvek.exe
+while [ $# -gt 0 ]; do
+    case $1 in
+        --timeout) wait_seconds=$2; shift 2 ;;
+        --class) class=$2; shift 2 ;;
+        --) shift; break ;;
+        -*) echo "ack-box.sh: unknown option $1" >&2; exit 3 ;;
+        *) break ;;
+    esac
+done
+if [ $# -ne 2 ]; then
+    echo "usage: ack-box.sh [--timeout SEC] [--class NAME] TITLE SCREENSHOT" >&2
+    exit 3
+fi
+title=$1
+screenshot=$2
+if [ -z "${DISPLAY:-}" ]; then
+    echo "ack-box.sh: DISPLAY is not set (no X server for the box)" >&2
+    exit 3
+fi
+for tool in xdotool import timeout; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "ack-box.sh: missing tool $tool" >&2; exit 3; }
+done
+
+# Every X call gets a timeout: a stuck X server must not hang the tests.
+x() { timeout 10 xdotool "$@" 2>/dev/null; }
+
+# Sets box to the visible window of $class named $title, if any, and others
+# to the rest; Wine also gives each program a hidden "Default IME" window.
+find_box() {
+    local id name
+    box=
+    others=()
+    for id in $(x search --onlyvisible --class "$class"); do
+        name=$(x getwindowname "$id") || continue
+        [ "$name" = "Default IME" ] && continue
+        if [ "$name" = "$title" ]; then
+            box=$id
+            return 0
+        fi
+        others+=("$id:\"$name\"")
+    done
+    return 1
+}
+
+shoot() { timeout 20 import -window root "$screenshot" 2>/dev/null; }
+
+deadline=$((SECONDS + wait_seconds))
+box=
+others=()
+while [ $SECONDS -lt "$deadline" ]; do
+    if find_box; then break; fi
+    sleep 0.2
+done
+if [ -z "$box" ]; then
+    shoot
+    echo "ack-box.sh: no box \"$title\" of $class within ${wait_seconds}s (other windows: ${others[*]:-none}; screenshot $screenshot)" >&2
+    exit 1
+fi
+
+# Give the box a moment to draw its text before the picture is taken.
+sleep 0.3
+shoot || echo "ack-box.sh: screenshot failed: $screenshot" >&2
+
+# A key sent to a window directly is marked synthetic and ignored; focusing
+# the box and typing reaches its OK button.
+x windowfocus --sync "$box" key Return
+for _ in $(seq 1 50); do
+    if ! x search --onlyvisible --class "$class" | grep -qx "$box"; then
+        echo "acknowledged box \"$title\" (window $box)"
+        exit 0
+    fi
+    sleep 0.2
+done
+echo "ack-box.sh: box \"$title\" (window $box) still there after Return" >&2
+exit 2

@@ -1,0 +1,230 @@
+// The platform layer on Windows (Win32, built with MinGW-w64).
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace marvek::platform {
+namespace {
+
+constexpr std::size_t PATH_BUFFER_SIZE = MAX_PATH + 1;
+
+// A Handle is an intptr_t so platform.h needs no Windows header; NO_HANDLE
+// (-1) has the same bits as INVALID_HANDLE_VALUE.
+HANDLE toWin32(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+Handle fromWin32(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
+
+void closeIfOpen(HANDLE& handle) {
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    handle = nullptr;
+}
+
+// The directory of the running program file, without a trailing separator.
+void ownDirectory(char* directory, std::size_t size) {
+    directory[0] = '\0';
+    char path[PATH_BUFFER_SIZE];
+    DWORD length = GetModuleFileNameA(nullptr, path, static_cast<DWORD>(sizeof path));
+    if (length == 0 || length >= sizeof path) return;
+    char* separator = std::strrchr(path, '\\');
+    char* slash = std::strrchr(path, '/');
+    if (slash != nullptr && (separator == nullptr || slash > separator)) separator = slash;
+    if (separator != nullptr) *separator = '\0';
+    std::snprintf(directory, size, "%s", path);
+}
+
+// CreateProcessA with no application name looks in these places in this
+// order; the message names them so a user knows where to put the engine.
+void describeSearch(char* searched, std::size_t searchedSize, DWORD error) {
+    char own[PATH_BUFFER_SIZE];
+    ownDirectory(own, sizeof own);
+    char current[PATH_BUFFER_SIZE] = "";
+    DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(sizeof current), current);
+    if (length == 0 || length >= sizeof current) current[0] = '\0';
+    int used = std::snprintf(searched, searchedSize,
+                             "the directory of marvek.exe (%s), the current directory (%s), "
+                             "the Windows system directories and PATH",
+                             own, current);
+    // "Not found" is what the list above explains; anything else (a broken
+    // or 32-bit-only program file, a denied access) deserves its number.
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && used > 0 &&
+        static_cast<std::size_t>(used) < searchedSize) {
+        std::snprintf(searched + used, searchedSize - static_cast<std::size_t>(used),
+                      " (Windows error %lu)", static_cast<unsigned long>(error));
+    }
+}
+
+// A user who double-clicked marvek.exe would otherwise see the console
+// vanish before reading the error line; the box holds it until acknowledged.
+void reportStartFailure(const char* program, const char* searched) {
+    char text[1024];
+    std::snprintf(text, sizeof text, "The engine %s could not be started.\n\nLooked for it in %s.",
+                  program, searched);
+    std::fflush(stdout);
+    MessageBoxA(nullptr, text, "ERROR", MB_OK);
+}
+
+}  // namespace
+
+void sleepMilliseconds(int milliseconds) {
+    if (milliseconds <= 0) return;
+    Sleep(static_cast<DWORD>(milliseconds));
+}
+
+bool changeDirectory(const char* path) { return SetCurrentDirectoryA(path) != 0; }
+
+void showNotice(const char* text, const char* caption) {
+    std::fflush(stdout);
+    MessageBoxA(nullptr, text, caption, MB_OK);
+}
+
+std::FILE* openSharedFile(const char* path, FileMode mode) {
+    const bool reading = mode == FileMode::Read;
+    // No security attributes: the handle is not inheritable, so the engine,
+    // started while the transcript is open, never holds the file. Without
+    // FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
+    HANDLE handle = CreateFileA(path, reading ? GENERIC_READ : GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                reading ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
+                                     _O_BINARY | (reading ? _O_RDONLY : 0));
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, reading ? "rb" : "wb");
+    if (file == nullptr) _close(descriptor);  // closes the handle too
+    return file;
+}
+
+bool removeFile(const char* path) { return DeleteFileA(path) != 0; }
+
+bool startChild(const char* program, const char* argument, ChildProcess& child, char* searched,
+                std::size_t searchedSize) {
+    if (searchedSize > 0) searched[0] = '\0';
+    HANDLE self = GetCurrentProcess();
+    HANDLE savedOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE savedInput = GetStdHandle(STD_INPUT_HANDLE);
+
+    SECURITY_ATTRIBUTES inheritable;
+    inheritable.nLength = sizeof inheritable;
+    inheritable.lpSecurityDescriptor = nullptr;
+    inheritable.bInheritHandle = TRUE;
+
+    HANDLE outputRead = nullptr;  // engine stdout, the bridge's end
+    HANDLE outputWrite = nullptr;  // engine stdout, the engine's end
+    HANDLE inputRead = nullptr;  // engine stdin, the engine's end
+    HANDLE inputWrite = nullptr;  // engine stdin, the bridge's end
+    if (!CreatePipe(&outputRead, &outputWrite, &inheritable, 0)) return false;
+    if (!CreatePipe(&inputRead, &inputWrite, &inheritable, 0)) {
+        closeIfOpen(outputRead);
+        closeIfOpen(outputWrite);
+        return false;
+    }
+
+    // With no STARTF_USESTDHANDLES the child takes the bridge's standard
+    // handles at the moment of CreateProcess; stderr stays the console.
+    SetStdHandle(STD_OUTPUT_HANDLE, outputWrite);
+    SetStdHandle(STD_INPUT_HANDLE, inputRead);
+
+    // The bridge's ends must not be inherited: an engine holding the write
+    // end of its own stdout would keep that pipe open after it ends.
+    HANDLE bridgeOutputRead = nullptr;
+    HANDLE bridgeInputWrite = nullptr;
+    bool duplicated =
+        DuplicateHandle(self, outputRead, self, &bridgeOutputRead, 0, FALSE, DUPLICATE_SAME_ACCESS) &&
+        DuplicateHandle(self, inputWrite, self, &bridgeInputWrite, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    closeIfOpen(outputRead);
+    closeIfOpen(inputWrite);
+
+    char commandLine[PATH_BUFFER_SIZE];  // CreateProcessA may write into it
+    std::snprintf(commandLine, sizeof commandLine, "%s %s", program, argument);
+    STARTUPINFOA startup;
+    std::memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION created;
+    std::memset(&created, 0, sizeof created);
+    bool started = duplicated && CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr,
+                                                nullptr, &startup, &created);
+    DWORD error = started ? ERROR_SUCCESS : GetLastError();
+
+    SetStdHandle(STD_OUTPUT_HANDLE, savedOutput);
+    SetStdHandle(STD_INPUT_HANDLE, savedInput);
+    // Only the engine holds its ends now, so a read sees the end at once
+    // when the engine has gone.
+    closeIfOpen(inputRead);
+    closeIfOpen(outputWrite);
+
+    if (!started) {
+        closeIfOpen(bridgeOutputRead);
+        closeIfOpen(bridgeInputWrite);
+        describeSearch(searched, searchedSize, error);
+        reportStartFailure(program, searched);
+        return false;
+    }
+    child.process = fromWin32(created.hProcess);
+    child.thread = fromWin32(created.hThread);
+    child.inputWriter = fromWin32(bridgeInputWrite);
+    child.outputReader = fromWin32(bridgeOutputRead);
+    return true;
+}
+
+bool setChildPriority(const ChildProcess& child, PriorityLevel level) {
+    DWORD priorityClass = NORMAL_PRIORITY_CLASS;
+    switch (level) {
+        case PriorityLevel::Idle: priorityClass = IDLE_PRIORITY_CLASS; break;
+        case PriorityLevel::Lowest:
+        case PriorityLevel::BelowNormal: priorityClass = BELOW_NORMAL_PRIORITY_CLASS; break;
+        case PriorityLevel::Normal: priorityClass = NORMAL_PRIORITY_CLASS; break;
+        case PriorityLevel::AboveNormal: priorityClass = ABOVE_NORMAL_PRIORITY_CLASS; break;
+        // Never REALTIME_PRIORITY_CLASS: an engine at that class can starve
+        // the GUI and the system itself.
+        case PriorityLevel::Highest:
+        case PriorityLevel::TimeCritical: priorityClass = HIGH_PRIORITY_CLASS; break;
+    }
+    return SetPriorityClass(toWin32(child.process), priorityClass) != 0;
+}
+
+bool writePipe(Handle pipe, const char* data, std::size_t size) {
+    while (size > 0) {
+        DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+        DWORD written = 0;
+        // A pipe whose reader has gone fails with ERROR_NO_DATA; Windows
+        // has no signal to raise.
+        if (!WriteFile(toWin32(pipe), data, chunk, &written, nullptr) || written == 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// On the write end this waits until the engine has read everything sent.
+void flushPipe(Handle pipe) { FlushFileBuffers(toWin32(pipe)); }
+
+std::size_t readPipe(Handle pipe, char* buffer, std::size_t size) {
+    DWORD wanted = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    DWORD count = 0;
+    // ERROR_BROKEN_PIPE once the engine has ended: 0, like any failure.
+    if (!ReadFile(toWin32(pipe), buffer, wanted, &count, nullptr)) return 0;
+    return count;
+}
+
+void closeChild(ChildProcess& child) {
+    if (child.thread != NO_HANDLE) CloseHandle(toWin32(child.thread));
+    if (child.process != NO_HANDLE) CloseHandle(toWin32(child.process));
+    child.thread = NO_HANDLE;
+    child.process = NO_HANDLE;
+}
+
+}  // namespace marvek::platform
