@@ -37,7 +37,8 @@ struct UsiStatus {
   bool ok() const { return error == UsiError::None; }
 };
 
-// The running engine. Plain data; one Engine per child process.
+// The running engine. Plain data; one Engine per child process: a copy
+// would share its pipes, so pass it by reference.
 struct Engine {
   pid_t pid = -1;
   int toEngine = -1;    // write end of the engine's stdin
