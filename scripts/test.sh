@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the Linux build with warnings as
-# errors, then the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Builds everything and runs every test:
+#   1. the Linux build with warnings as errors;
+#   2. the same tests under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. the Windows build (MinGW-w64): its unit and platform tests under Wine,
+#      then every end-to-end scenario again against marvek.exe and the
+#      Windows stand-ins, driven by the Linux-built harness.
+# Ends with one line counting every test run, over all suites.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MARVEK_BUILD_DIR:-$root/build}
+mkdir -p "$build"
+log="$build/test.log"
+: > "$log"
 
-"$root/scripts/install-deps.sh"
+# The Windows build (MinGW-w64), Wine and an X server for its message boxes,
+# and a real shogi engine for the stand-ins' play mode.
+"$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool x11-apps \
+  imagemagick unzip fairy-stockfish
 
 jobs=$(nproc)
 run_suite() {
@@ -15,9 +25,24 @@ run_suite() {
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVEK_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== test $dir"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" 2>&1 | tee -a "$log"
 }
+
+summary() {
+  local status=$?
+  # ctest closes each suite with "N% tests passed, F tests failed out of T".
+  awk '/tests passed, [0-9]+ tests failed out of/ { failed += $4; total += $NF }
+       END { printf "marvek: %d passed, %d failed\n", total - failed, failed }' "$log"
+  exit "$status"
+}
+trap summary EXIT
 
 run_suite "$build/linux"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$build/linux-sanitize" -DMARVEK_SANITIZE=ON
+
+echo "== Windows build and tests under Wine"
+MARVEK_E2E_OUTPUT_DIR="$build/windows/e2e-output" \
+  "$root/scripts/windows/test.sh" --build "$build/windows" \
+  --then "ctest --test-dir '$build/linux' -L e2e --output-on-failure" \
+  --then "'$root/scripts/windows/zip-check.sh'" 2>&1 | tee -a "$log"

@@ -5,24 +5,31 @@
 #
 #   ack-box.sh [--timeout SEC] [--class NAME] TITLE SCREENSHOT
 #
-#   TITLE       the box's caption, matched exactly ("" for an empty one)
+#   TITLE       the box's caption, matched exactly ("" for an empty one;
+#               "*" for any window of the program)
 #   SCREENSHOT  PNG file written while the box is showing (also written
 #               when no matching box came, to show what was there)
 #   --timeout   seconds to wait for the box (default 20)
 #   --class     X11 WM_CLASS of the program's windows (default marvek.exe)
+#   --before-ack CMD
+#               run CMD with bash while the box is showing, after the
+#               screenshot; when CMD fails the box is still acknowledged and
+#               the exit status is 4
 #
 # Exit status: 0 acknowledged and gone; 1 no such box in time; 2 the box
-# stayed after Return; 3 usage or environment error.
+# stayed after Return; 3 usage or environment error; 4 --before-ack failed.
 # X cannot see the box's text: callers tell boxes apart by caption and by
 # when they appear; the screenshot shows the text to a person.
 set -uo pipefail
 
 wait_seconds=20
 class=marvek.exe
+before_ack=
 while [ $# -gt 0 ]; do
     case $1 in
         --timeout) wait_seconds=$2; shift 2 ;;
         --class) class=$2; shift 2 ;;
+        --before-ack) before_ack=$2; shift 2 ;;
         --) shift; break ;;
         -*) echo "ack-box.sh: unknown option $1" >&2; exit 3 ;;
         *) break ;;
@@ -54,7 +61,7 @@ find_box() {
     for id in $(x search --onlyvisible --class "$class"); do
         name=$(x getwindowname "$id") || continue
         [ "$name" = "Default IME" ] && continue
-        if [ "$name" = "$title" ]; then
+        if [ "$title" = "*" ] || [ "$name" = "$title" ]; then
             box=$id
             return 0
         fi
@@ -82,13 +89,19 @@ fi
 sleep 0.3
 shoot || echo "ack-box.sh: screenshot failed: $screenshot" >&2
 
+checked=0
+if [ -n "$before_ack" ] && ! bash -c "$before_ack"; then
+    echo "ack-box.sh: while box \"$title\" was showing, this failed: $before_ack" >&2
+    checked=4
+fi
+
 # A key sent to a window directly is marked synthetic and ignored; focusing
 # the box and typing reaches its OK button.
 x windowfocus --sync "$box" key Return
 for _ in $(seq 1 50); do
     if ! x search --onlyvisible --class "$class" | grep -qx "$box"; then
         echo "acknowledged box \"$title\" (window $box)"
-        exit 0
+        exit "$checked"
     fi
     sleep 0.2
 done

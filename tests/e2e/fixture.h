@@ -30,13 +30,18 @@ protected:
     }
 
     // Waits for the bridge to end; a run that overstays is killed and fails.
+    // On Windows the bridge's notices are message boxes: they are
+    // acknowledged as they come.
     int exitStatus(std::chrono::milliseconds deadline = 20s) {
-        EXPECT_TRUE(waitForExit(run.process, deadline)) << "the bridge did not end in time";
+        bool ended = onWindows() ? waitForExitAcknowledgingBoxes(run.process, deadline)
+                                 : waitForExit(run.process, deadline);
+        EXPECT_TRUE(ended) << "the bridge did not end in time";
         return run.process.exitStatus;
     }
 
-    std::string out() const { return readBytes(run.stdoutPath); }
-    std::string err() const { return readBytes(run.stderrPath); }
+    // Console output; on Windows the C runtime ends its lines in CR LF.
+    std::string out() const { return consoleText(readBytes(run.stdoutPath)); }
+    std::string err() const { return consoleText(readBytes(run.stderrPath)); }
     std::string received() const { return readBytes(dir.engineDir / "standin.received"); }
     std::string transcript() const { return readBytes(dir.root / "marvek.log"); }
     std::string reply() const { return readBytes(dir.engineDir / "command.b2g"); }

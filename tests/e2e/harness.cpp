@@ -90,17 +90,24 @@ Process startProcess(const std::vector<std::string>& command, const std::filesys
     return process;
 }
 
-bool waitForExit(Process& process, std::chrono::milliseconds deadline) {
+namespace {
+
+// Collects the exit status if the process has ended; never waits.
+bool hasExited(Process& process) {
     if (process.finished) return true;
+    int status = 0;
+    if (waitpid(process.pid, &status, WNOHANG) != process.pid) return false;
+    process.finished = true;
+    process.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+}
+
+}  // namespace
+
+bool waitForExit(Process& process, std::chrono::milliseconds deadline) {
     auto until = Clock::now() + deadline;
     for (;;) {
-        int status = 0;
-        pid_t done = waitpid(process.pid, &status, WNOHANG);
-        if (done == process.pid) {
-            process.finished = true;
-            process.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return true;
-        }
+        if (hasExited(process)) return true;
         if (Clock::now() >= until) {
             killProcess(process);
             return false;
@@ -116,6 +123,62 @@ void killProcess(Process& process) {
     waitpid(process.pid, &status, 0);
     process.finished = true;
     process.exitStatus = 128 + SIGKILL;
+}
+
+std::filesystem::path outputDir() {
+    std::filesystem::path dir = fromEnvironment("MARVEK_E2E_OUTPUT_DIR", "");
+    if (dir.empty()) dir = std::filesystem::temp_directory_path() / "marvek-e2e-output";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::string consoleText(std::string bytes) {
+    if (!onWindows()) return bytes;
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        text += bytes[i];
+    }
+    return text;
+}
+
+namespace {
+
+std::string shellQuoted(std::string_view text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+}  // namespace
+
+int acknowledgeBox(std::string_view caption, const std::filesystem::path& screenshot, int timeoutSeconds,
+                   std::string_view beforeAck) {
+    std::string script = fromEnvironment("MARVEK_WIN_ACK_BOX", "");
+    if (script.empty()) return 3;
+    std::string command = "bash " + shellQuoted(script) + " --timeout " + std::to_string(timeoutSeconds);
+    if (!beforeAck.empty()) command += " --before-ack " + shellQuoted(beforeAck);
+    command += " " + shellQuoted(caption) + " " + shellQuoted(screenshot.string()) + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool waitForExitAcknowledgingBoxes(Process& process, std::chrono::milliseconds deadline) {
+    auto until = Clock::now() + deadline;
+    while (!hasExited(process)) {
+        if (Clock::now() >= until) {
+            killProcess(process);
+            return false;
+        }
+        acknowledgeBox("*", outputDir() / "last-box.png", 1);
+    }
+    return true;
 }
 
 BridgeRun startBridge(const StartDir& dir, bool combinedOutput) {

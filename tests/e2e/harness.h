@@ -60,6 +60,21 @@ Process startProcess(const std::vector<std::string>& command, const std::filesys
 bool waitForExit(Process& process, std::chrono::milliseconds deadline);
 void killProcess(Process& process);
 
+// Like waitForExit, acknowledging each message box of the bridge (through
+// MARVEK_WIN_ACK_BOX) as it shows; for runs under Wine.
+bool waitForExitAcknowledgingBoxes(Process& process, std::chrono::milliseconds deadline);
+
+// Runs the box acknowledger for one box with this caption ("*" for any):
+// its exit status (0 acknowledged; see scripts/windows/ack-box.sh).
+int acknowledgeBox(std::string_view caption, const std::filesystem::path& screenshot, int timeoutSeconds,
+                   std::string_view beforeAck = {});
+
+// Where tests leave files for a person to look at (screenshots).
+std::filesystem::path outputDir();
+
+// Console text with CR LF line ends read as LF on Windows.
+std::string consoleText(std::string bytes);
+
 // A bridge run in a start directory.
 struct BridgeRun {
     StartDir dir;

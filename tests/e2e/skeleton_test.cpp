@@ -36,6 +36,19 @@ TEST_F(Skeleton, NoResponseNoticeThenExitNoticeThenFarewell) {
     EXPECT_LT(exitNotice, farewell);
 }
 
+TEST_F(Skeleton, TheExitBoxIsOnScreenBeforeTheFarewell) {
+    if (!onWindows()) GTEST_SKIP() << "message boxes exist on Windows only";
+    start(FAST, "exit_after_pings=1\n");
+    EXPECT_EQ(acknowledgeBox("ERROR", outputDir() / "no-response-box.png", 20), 0);
+    // While "Exit." shows, the bridge is still running and has not said
+    // goodbye; the screenshot is left for a person to look at.
+    std::string stillRunning = "kill -0 " + std::to_string(run.process.pid) + " && ! grep -q 'Thank you' " +
+                               run.stdoutPath.string();
+    EXPECT_EQ(acknowledgeBox("", outputDir() / "exit-box.png", 20, stillRunning), 0);
+    EXPECT_EQ(exitStatus(), 2);
+    EXPECT_TRUE(out().ends_with(FAREWELL)) << out();
+}
+
 TEST_F(Skeleton, TenReadsWithoutPongGoOnAndTheEleventhEndsTheRun) {
     if (onWindows()) GTEST_SKIP() << "Wine's pipes do not hand over 4048 bytes per read reliably";
     // One flood of filler in a single write: each read takes 4048 bytes of it,

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Makes the Windows zip and checks that it unpacks into a start directory that
+# runs: the Windows stand-in engine goes into bonanza\, marvek.exe starts it,
+# takes "/EXIT" from the GUI's mailbox and ends after the "Exit." box.
+# Runs inside scripts/windows/test.sh --then (Wine, Xvfb and
+# MARVEK_WIN_BUILD_DIR, MARVEK_E2E_ENGINE, MARVEK_WIN_ACK_BOX set).
+set -euo pipefail
+build=$MARVEK_WIN_BUILD_DIR
+(cd "$build" && cpack -G ZIP >/dev/null)
+zip=$(ls "$build"/marvek-*-win64.zip)
+echo "zip-check: $(basename "$zip"): $(unzip -Z1 "$zip" | tr '\n' ' ')"
+
+place=$(mktemp -d "${TMPDIR:-/tmp}/marvek-zip.XXXXXX")
+trap 'rm -rf "$place"' EXIT
+unzip -q "$zip" -d "$place"
+start=$(ls -d "$place"/marvek-*-win64)
+cp "$MARVEK_E2E_ENGINE" "$start/bonanza/bonanza.exe"
+
+(cd "$start" && wine ./marvek.exe </dev/null >console.txt 2>&1) &
+bridge=$!
+for _ in $(seq 1 200); do
+  grep -q ping "$start/bonanza/standin.received" 2>/dev/null && break
+  sleep 0.1
+done
+printf '/EXIT\r\n' > "$start/bonanza/command.g2b"
+bash "$MARVEK_WIN_ACK_BOX" "" "$build/zip-check-exit-box.png" >/dev/null
+wait "$bridge"
+grep -q "read: marvek.cfg" "$start/console.txt"
+grep -q "Thank you for playing." "$start/console.txt"
+echo "zip-check: the unpacked marvek.exe read its marvek.cfg, ran bonanza\\bonanza.exe and ended on /EXIT"
