@@ -17,8 +17,9 @@ struct Outcome {
     std::string initCommand;
 };
 
-Outcome readFrom(std::string_view fileBytes, std::string* out = nullptr, std::string* err = nullptr) {
-    writeFile("marvek.cfg", fileBytes);
+// Reads marvek.cfg in the current directory as it stands, capturing what is
+// printed and echoed.
+Outcome readCurrentFile(std::string* out, std::string* err) {
     auto settings = std::make_unique<BridgeSettings>();
     setDefaultSettings(*settings);
     std::snprintf(settings->configPath, sizeof settings->configPath, "marvek.cfg");
@@ -30,6 +31,11 @@ Outcome readFrom(std::string_view fileBytes, std::string* out = nullptr, std::st
     if (out != nullptr) *out = printed;
     if (err != nullptr) *err = echoed;
     return {settings->priority, settings->monitorInterval, settings->initCommand};
+}
+
+Outcome readFrom(std::string_view fileBytes, std::string* out = nullptr, std::string* err = nullptr) {
+    writeFile("marvek.cfg", fileBytes);
+    return readCurrentFile(out, err);
 }
 
 TEST_F(SettingsTest, FileLinesOverTheDefaults) {
@@ -87,14 +93,12 @@ TEST_F(SettingsTest, PrintsWhatItReadAndEchoesTheSettings) {
 TEST_F(SettingsTest, MissingOrDirectoryFileKeepsTheDefaults) {
     for (bool asDirectory : {false, true}) {
         if (asDirectory) std::filesystem::create_directory("marvek.cfg");
-        auto settings = std::make_unique<BridgeSettings>();
-        setDefaultSettings(*settings);
-        std::snprintf(settings->configPath, sizeof settings->configPath, "marvek.cfg");
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        readSettings(*settings);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "can't read: marvek.cfg\nuse default setting of marvek.exe\n");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        std::string out;
+        std::string err;
+        Outcome outcome = readCurrentFile(&out, &err);
+        EXPECT_EQ(outcome.initCommand, DEFAULT_INIT_COMMAND);
+        EXPECT_EQ(out, "can't read: marvek.cfg\nuse default setting of marvek.exe\n");
+        EXPECT_EQ(err,
                   "set Thread Priority to : -15\nset Monitor Interval to : 1000\nset Init-Command to :\n"
                   "new\nbook on\nponder off\nlimit time 0 1\nresign 1500\n");
     }
