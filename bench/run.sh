@@ -71,6 +71,22 @@ idle_wall=$(figure "$out/slow" seconds)
 idle_share=$(awk -v c="$idle_cpu_ns" -v w="$idle_wall" 'BEGIN { printf "%.4f", c / (w * 1e9) * 100 }')
 idle_per_cycle=$(awk -v c="$idle_cpu_ns" -v n="$idle_seconds" 'BEGIN { printf "%.1f", c / n / 1000 }')
 
+# --- system calls per cycle (exact counts, unlike times) --------------------------
+# The difference between two runs of different lengths leaves start-up out.
+syscalls_per_cycle() {
+  local mode=$1 total
+  command -v strace >/dev/null || { echo "n/a"; return; }
+  for n in 1000 2000; do
+    BENCH_PIN="strace -c -o $out/strace.$mode.$n" \
+      run_bridge "$bridge" "$engine" "$mode" 10 "$n" 0 "$out/strace-run"
+  done
+  total() { awk '$NF == "total" { print $(NF - 2) }' "$1"; }
+  awk -v a="$(total "$out/strace.$mode.1000")" -v b="$(total "$out/strace.$mode.2000")" \
+    'BEGIN { printf "%.1f", (b - a) / 1000 }'
+}
+syscalls_playing=$(syscalls_per_cycle playing)
+syscalls_idle=$(syscalls_per_cycle idle)
+
 # --- micro-benchmarks ------------------------------------------------------------
 echo "running the micro-benchmarks ..." >&2
 ${BENCH_PIN} "$micro" --benchmark_format=csv --benchmark_repetitions="$repetitions" \
@@ -107,6 +123,8 @@ Runs: $pairs pairs of $cycles cycles, pinned with \`taskset -c 0\`; idle cost ov
 | floor: cycle without the record (µs) | $(med floor.idle_cycle_us) | (reference for Idle) | |
 | marvek: Playing cycle at interval 0 (µs, median) | $(med playing.cycle_us) | | |
 | marvek: Idle cycle at interval 0 (µs, median) | $(med idle.cycle_us) | | |
+| system calls per cycle, Playing: marvek (floor: 8) | $syscalls_playing | | |
+| system calls per cycle, Idle: marvek (floor: 5) | $syscalls_idle | | |
 | marvek / floor, Playing (median of paired ratios) | $ratio_playing | ≤ 1.3 | $(verdict "$ratio_playing" 1.3) |
 | marvek / floor, Idle (median of paired ratios) | $ratio_idle | ≤ 1.3 | $(verdict "$ratio_idle" 1.3) |
 | marvek: peak resident memory in a game (MiB) | $peak_mib | ≤ 2.5 | $(verdict "$peak_mib" 2.5) |
