@@ -111,8 +111,8 @@ peak_mib=$(awk -v k="$peak_kb" 'BEGIN { printf "%.2f", k / 1024 }')
 floor_mib=$(awk -v k="$(med floor.vmhwm_kb)" 'BEGIN { printf "%.2f", k / 1024 }')
 
 cat <<TABLE
-Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), Linux $(uname -r)
-Runs: $pairs pairs of $cycles cycles, pinned with \`taskset -c 0\`; idle cost over $idle_seconds s; micro-benchmarks median of $repetitions.
+- Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), Linux $(uname -r)
+- Runs: $pairs pairs of $cycles cycles, pinned with \`taskset -c 0\`; idle cost over $idle_seconds s; micro-benchmarks median of $repetitions.
 
 | figure | measured | target | verdict |
 |---|---|---|---|
