@@ -12,6 +12,10 @@ namespace marvek {
 int pollCommandFile(char* line, char* lastCommand) {
     std::FILE* file = platform::openSharedFile(COMMAND_FILE, platform::FileMode::Read);
     if (file == nullptr) return -1;
+    // A buffer of our own: the C library would otherwise ask the system for
+    // the file's block size and allocate one on every poll.
+    char streamBuffer[4096];
+    std::setvbuf(file, streamBuffer, _IOFBF, sizeof streamBuffer);
     readTextLine(file, line, LINE_BUFFER_SIZE);
     std::fclose(file);
     if (line[0] == '\0') return 0;

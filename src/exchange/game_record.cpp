@@ -26,6 +26,10 @@ std::int64_t lengthOf(std::FILE* file) {
 int scanGameRecord(std::int64_t& watermark) {
     std::FILE* file = platform::openSharedFile(GAME_RECORD_FILE, platform::FileMode::Read);
     if (file == nullptr) return 0;
+    // A buffer of our own: the C library would otherwise ask the system for
+    // the file's block size and allocate one on every scan.
+    char streamBuffer[4096];
+    std::setvbuf(file, streamBuffer, _IOFBF, sizeof streamBuffer);
     std::int64_t length = lengthOf(file);
     if (length <= watermark || std::fseek(file, static_cast<long>(watermark), SEEK_SET) != 0) {
         std::fclose(file);

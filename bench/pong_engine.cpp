@@ -1,0 +1,230 @@
+// The benchmarks' engine: answers every "ping" at once with "pong\r\n" and
+// doubles as the measuring instrument of a bridge run. The bridge starts it
+// as bonanza.exe in the engine directory, which is where the mailbox lives,
+// so it can also play the GUI's part: it writes the GUI lines that put the
+// bridge into the state to be measured and, after the measured pings,
+// "/EXIT". The bridge's own loop is measured unchanged.
+//
+// Settings come from the environment, which the bridge passes on:
+//   MARVEK_BENCH_MODE    floor   only answer pings (the floor program's child)
+//                        idle    a GUI move line stays in command.g2b
+//                        playing "/NEW", then a GUI move; the bridge scans
+//                                game.csa every cycle
+//   MARVEK_BENCH_WARMUP  pings before the measured span (default 1000)
+//   MARVEK_BENCH_CYCLES  pings measured (default 100000)
+//   MARVEK_BENCH_RESULT  file for the figures (default: none)
+// The figures, one "key value" per line: cycles, seconds, cycle_us, and the
+// parent's (the bridge's) cpu_ns (sum_exec_runtime), cpu_ticks
+// (utime+stime) over the span and vmhwm_kb (peak resident memory) at its end.
+//
+// Plain system calls only: nothing here should cost more than the floor's
+// child does.
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum class Mode { Floor, Idle, Playing };
+
+constexpr const char* COMMAND_FILE = "command.g2b";
+constexpr const char* COMMAND_TEMP = "command.g2b.tmp";
+constexpr const char* GAME_RECORD = "game.csa";
+constexpr char PONG[] = "pong\r\n";
+// What Bonanza prints about a move it found, as the transcript would see it.
+constexpr char MOVE_ANSWER[] =
+    "info  1.50 +7776FU -3334FU +2726FU -8384FU\r\n"
+    "move3334FU\r\n";
+
+long long numberFromEnvironment(const char* name, long long fallback) {
+    const char* text = std::getenv(name);
+    return text != nullptr && text[0] != '\0' ? std::strtoll(text, nullptr, 10) : fallback;
+}
+
+Mode modeFromEnvironment() {
+    const char* text = std::getenv("MARVEK_BENCH_MODE");
+    if (text == nullptr) return Mode::Floor;
+    if (std::strcmp(text, "idle") == 0) return Mode::Idle;
+    if (std::strcmp(text, "playing") == 0) return Mode::Playing;
+    return Mode::Floor;
+}
+
+void writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = write(fd, data, size);
+        if (written <= 0) return;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+// Replaces a file by a rename, so the bridge never reads half a line.
+void replaceFile(const char* path, const char* text) {
+    int fd = open(COMMAND_TEMP, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    writeAll(fd, text, std::strlen(text));
+    close(fd);
+    rename(COMMAND_TEMP, path);
+}
+
+// The number after `key` in a /proc file of the parent, or -1.
+long long readProcField(const char* file, const char* key) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/%s", static_cast<int>(getppid()), file);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[8192];
+    ssize_t length = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (length <= 0) return -1;
+    text[length] = '\0';
+    const char* at = std::strstr(text, key);
+    if (at == nullptr) return -1;
+    at += std::strlen(key);
+    while (*at == ' ' || *at == '\t' || *at == ':') ++at;
+    return std::strtoll(at, nullptr, 10);
+}
+
+// The parent's CPU time in nanoseconds from /proc/PID/sched, whose
+// sum_exec_runtime reads "milliseconds.nanoseconds".
+long long parentCpuNanoseconds() {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/sched", static_cast<int>(getppid()));
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[8192];
+    ssize_t length = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (length <= 0) return -1;
+    text[length] = '\0';
+    const char* at = std::strstr(text, "se.sum_exec_runtime");
+    if (at == nullptr) return -1;
+    at = std::strchr(at, ':');
+    if (at == nullptr) return -1;
+    char* end = nullptr;
+    long long milliseconds = std::strtoll(at + 1, &end, 10);
+    long long nanoseconds = 0;
+    if (end != nullptr && *end == '.') nanoseconds = std::strtoll(end + 1, nullptr, 10);
+    return milliseconds * 1000000LL + nanoseconds;
+}
+
+// utime + stime of the parent in clock ticks, from /proc/PID/stat.
+long long parentCpuTicks() {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(getppid()));
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[1024];
+    ssize_t length = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (length <= 0) return -1;
+    text[length] = '\0';
+    // The command name may hold spaces: count fields after its ')'.
+    const char* at = std::strrchr(text, ')');
+    if (at == nullptr) return -1;
+    long long fields[15] = {};
+    int index = 2;  // the field after ')' is the third, the state
+    for (const char* p = at + 2; *p != '\0' && index < 15; ++index) {
+        fields[index] = std::strtoll(p, nullptr, 10);
+        const char* space = std::strchr(p, ' ');
+        if (space == nullptr) break;
+        p = space + 1;
+    }
+    return fields[13] + fields[14];  // utime and stime, fields 14 and 15
+}
+
+double now() {
+    struct timespec time;
+    clock_gettime(CLOCK_MONOTONIC, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
+struct Span {
+    double seconds = 0;
+    long long cpuNanoseconds = 0;
+    long long cpuTicks = 0;
+};
+
+Span spanStart() {
+    Span start;
+    start.cpuNanoseconds = parentCpuNanoseconds();
+    start.cpuTicks = parentCpuTicks();
+    start.seconds = now();
+    return start;
+}
+
+void writeResult(const Span& start, long long cycles) {
+    double seconds = now() - start.seconds;
+    long long cpuNanoseconds = parentCpuNanoseconds() - start.cpuNanoseconds;
+    long long cpuTicks = parentCpuTicks() - start.cpuTicks;
+    long long vmhwm = readProcField("status", "VmHWM");
+    const char* path = std::getenv("MARVEK_BENCH_RESULT");
+    if (path == nullptr || path[0] == '\0') return;
+    std::FILE* file = std::fopen(path, "w");
+    if (file == nullptr) return;
+    std::fprintf(file, "cycles %lld\nseconds %.6f\ncycle_us %.4f\ncpu_ns %lld\ncpu_ticks %lld\nvmhwm_kb %lld\n",
+                 cycles, seconds, seconds * 1e6 / static_cast<double>(cycles), cpuNanoseconds, cpuTicks, vmhwm);
+    std::fclose(file);
+}
+
+}  // namespace
+
+int main() {
+    Mode mode = modeFromEnvironment();
+    long long warmup = numberFromEnvironment("MARVEK_BENCH_WARMUP", 1000);
+    long long cycles = numberFromEnvironment("MARVEK_BENCH_CYCLES", 100000);
+    if (warmup < 1) warmup = 1;
+    if (cycles < 1) cycles = 1;
+
+    if (mode == Mode::Playing) {
+        // A record with the usual header and no end: scanned, never ending.
+        int fd = open(GAME_RECORD, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            constexpr char HEADER[] = "N+\nN-\nPI\n+\n+7776FU\n-3334FU\n";
+            writeAll(fd, HEADER, sizeof HEADER - 1);
+            close(fd);
+        }
+        replaceFile(COMMAND_FILE, "/NEW\n");
+    } else if (mode == Mode::Idle) {
+        replaceFile(COMMAND_FILE, "+7776FU\n");
+    }
+
+    char input[4096];
+    char line[64];
+    std::size_t lineLength = 0;
+    long long pings = 0;
+    Span start;
+    for (;;) {
+        ssize_t count = read(STDIN_FILENO, input, sizeof input);
+        if (count <= 0) return 0;
+        for (ssize_t i = 0; i < count; ++i) {
+            char c = input[i];
+            if (c != '\n') {
+                if (lineLength < sizeof line - 1) line[lineLength++] = c;
+                continue;
+            }
+            line[lineLength] = '\0';
+            lineLength = 0;
+            if (std::strcmp(line, "ping") != 0) {
+                // The bridge sent "new" after "/NEW": the GUI moves next.
+                if (mode == Mode::Playing && std::strcmp(line, "new") == 0) replaceFile(COMMAND_FILE, "+7776FU\n");
+                // The GUI's move arrived: answer it as Bonanza would.
+                if (mode == Mode::Playing && std::strcmp(line, "7776FU") == 0) {
+                    writeAll(STDOUT_FILENO, MOVE_ANSWER, sizeof MOVE_ANSWER - 1);
+                }
+                continue;
+            }
+            ++pings;
+            if (mode != Mode::Floor && pings == warmup) start = spanStart();
+            if (mode != Mode::Floor && pings == warmup + cycles) {
+                writeResult(start, cycles);
+                replaceFile(COMMAND_FILE, "/EXIT\n");
+            }
+            writeAll(STDOUT_FILENO, PONG, sizeof PONG - 1);
+        }
+    }
+}
