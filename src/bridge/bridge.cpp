@@ -22,7 +22,12 @@ bool startUp(BridgeContext& context) {
     std::printf(
         "This Console is I/F program for bonanza.\n"
         "Don't close this while playing \"VARNEL SHOGI vs bonanza\".\n");
-    platform::changeDirectory("bonanza");
+    // Without the engine directory every file would be looked for one level
+    // up, the transcript written beside the start directory: stop instead.
+    if (!platform::changeDirectory("bonanza")) {
+        std::fprintf(stderr, "ERROR: can't enter the engine directory \"bonanza\"\n");
+        return false;
+    }
     openTranscript(context);
     if (context.transcript != nullptr) std::printf("open: marvek.log\n");
     setDefaultSettings(context.settings);
