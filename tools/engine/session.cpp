@@ -131,7 +131,9 @@ void answer_ping(Session& s) {
     answer += s.cfg.eol;
     to_stdout(s, answer, s.cfg.split_pong_at);
 
-    if (s.pings == s.cfg.exit_command_after_pings) write_exit_command();
+    // Again with every later pong: a GUI line written meanwhile may have
+    // replaced it before the bridge read it.
+    if (s.cfg.exit_command_after_pings >= 0 && s.pings >= s.cfg.exit_command_after_pings) write_exit_command();
     if (s.cfg.exit_after_pings >= 0 && s.pings >= s.cfg.exit_after_pings) quit_with_last_words(s);
 }
 
