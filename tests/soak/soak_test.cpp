@@ -14,6 +14,8 @@
 //   MARVEK_SOAK_REPORT    a file to append the figures to
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -43,17 +45,31 @@ long residentKb(pid_t pid) {
     return -1;
 }
 
-// Descriptors the bridge keeps open; the mailbox files and the record,
-// open for a moment within a cycle, are left out.
-std::size_t descriptors(pid_t pid) {
-    std::size_t count = 0;
+// The bridge's open descriptors, in two counts. The mailbox files and the
+// record are open for a moment within a cycle (a replaced command.g2b then
+// shows as "(deleted)") and are left out. The transcript is closed and
+// opened again by every new game, so it is counted on its own: never more
+// than one.
+struct Descriptors {
+    std::size_t kept = 0;        // all but the transcript
+    std::size_t transcript = 0;  // those open on marvek.log
+};
+
+Descriptors descriptors(pid_t pid) {
+    Descriptors count;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
         std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
-        if (target.ends_with("command.g2b") || target.ends_with("command.b2g") || target.ends_with("game.csa")) {
+        if (target.empty()) continue;  // closed since the listing
+        if (target.find("command.g2b") != std::string::npos || target.find("command.b2g") != std::string::npos ||
+            target.find("game.csa") != std::string::npos) {
             continue;
         }
-        ++count;
+        if (target.find("marvek.log") != std::string::npos) {
+            ++count.transcript;
+        } else {
+            ++count.kept;
+        }
     }
     return count;
 }
@@ -100,10 +116,16 @@ TEST_F(Soak, MemoryDescriptorsAndTranscriptHoldOverALongRun) {
 
     Sample first;
     Sample last;
+    std::size_t mostTranscripts = 0;
     auto sample = [&] {
         std::size_t pings = countOf(received(), "ping\n");
-        Sample now{pings, residentKb(run.process.pid), descriptors(run.process.pid)};
+        // Near the chosen cycle "/EXIT" may already be on its way, and the
+        // shutdown closes the transcript: the last look is taken before.
+        if (pings + 10 >= cycles) return;
+        Descriptors open = descriptors(run.process.pid);
+        Sample now{pings, residentKb(run.process.pid), open.kept};
         if (now.residentKb < 0) return;  // ended meanwhile
+        mostTranscripts = std::max(mostTranscripts, open.transcript);
         if (first.cycles < 1000 && pings >= 1000) first = now;
         last = now;
     };
@@ -121,7 +143,7 @@ TEST_F(Soak, MemoryDescriptorsAndTranscriptHoldOverALongRun) {
                 ended = true;
                 return false;
             }
-            if (Clock::now() - lastSample > 50ms) {
+            if (Clock::now() - lastSample > 10ms) {
                 sample();
                 lastSample = Clock::now();
             }
@@ -175,6 +197,7 @@ TEST_F(Soak, MemoryDescriptorsAndTranscriptHoldOverALongRun) {
         ASSERT_GE(first.cycles, 1000u) << "no sample after 1,000 cycles";
         ASSERT_GT(last.cycles, first.cycles);
         EXPECT_EQ(last.descriptors, first.descriptors);
+        EXPECT_EQ(mostTranscripts, 1u) << "the transcript was open more than once, or never";
 #if defined(__SANITIZE_ADDRESS__)
         // AddressSanitizer keeps freed memory in quarantine by design: the
         // resident size says nothing about the bridge here.
@@ -184,7 +207,7 @@ TEST_F(Soak, MemoryDescriptorsAndTranscriptHoldOverALongRun) {
         figures += "; at cycle " + std::to_string(first.cycles) + ": VmRSS " + std::to_string(first.residentKb) +
                    " kB, " + std::to_string(first.descriptors) + " descriptors; at cycle " +
                    std::to_string(last.cycles) + ": VmRSS " + std::to_string(last.residentKb) + " kB, " +
-                   std::to_string(last.descriptors) + " descriptors\n";
+                   std::to_string(last.descriptors) + " descriptors (besides the transcript, open once)\n";
     }
     std::printf("%s", figures.c_str());
     if (const char* report = std::getenv("MARVEK_SOAK_REPORT"); report != nullptr && *report != '\0') {
