@@ -2,7 +2,9 @@
 # Builds everything and runs every test:
 #   1. the Linux build with warnings as errors;
 #   2. the same tests under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the Windows build (MinGW-w64): its unit and platform tests under Wine,
+#   3. the bridge under valgrind for a shortened soak, and each fuzz target
+#      for a bounded time;
+#   4. the Windows build (MinGW-w64): its unit and platform tests under Wine,
 #      then every end-to-end scenario again against marvek.exe and the
 #      Windows stand-ins, driven by the Linux-built harness.
 # Ends with one line counting every test run, over all suites.
@@ -16,7 +18,7 @@ log="$build/test.log"
 # The Windows build (MinGW-w64), Wine and an X server for its message boxes,
 # and a real shogi engine for the stand-ins' play mode.
 "$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool x11-apps \
-  imagemagick unzip fairy-stockfish
+  imagemagick unzip fairy-stockfish valgrind clang-14 libclang-rt-14-dev
 
 jobs=$(nproc)
 run_suite() {
@@ -40,6 +42,15 @@ trap summary EXIT
 run_suite "$build/linux"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$build/linux-sanitize" -DMARVEK_SANITIZE=ON
+
+# --- Hardening: fuzzing, and the soak under valgrind (docs/reliability.md) ---
+# The soak itself runs above in both builds (20,000 cycles); here the bridge
+# runs 5,000 cycles under valgrind memcheck, then each fuzz target runs for
+# MARVEK_FUZZ_SECONDS (60 by default).
+echo "== soak under valgrind"
+MARVEK_SOAK_CYCLES=5000 MARVEK_SOAK_VALGRIND="$build/soak-valgrind.log" \
+  "$build/linux/tests/soak/marvek_soak_test" --gtest_brief=1
+MARVEK_FUZZ_BUILD="$build/fuzz" "$root/fuzz/run.sh"
 
 echo "== Windows build and tests under Wine"
 MARVEK_E2E_OUTPUT_DIR="$build/windows/e2e-output" \

@@ -22,7 +22,12 @@ bool startUp(BridgeContext& context) {
     std::printf(
         "This Console is I/F program for bonanza.\n"
         "Don't close this while playing \"VARNEL SHOGI vs bonanza\".\n");
-    platform::changeDirectory("bonanza");
+    // A bridge placed inside the engine's own folder finds no "bonanza" below
+    // it and works from where it is: its settings and transcript are then one
+    // level up, beside that folder. Say so, since it may also be a mistake.
+    if (!platform::changeDirectory("bonanza")) {
+        std::fprintf(stderr, "WARNING: no engine directory \"bonanza\" here; working in the current directory\n");
+    }
     openTranscript(context);
     if (context.transcript != nullptr) std::printf("open: marvek.log\n");
     setDefaultSettings(context.settings);

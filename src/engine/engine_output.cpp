@@ -24,8 +24,11 @@ void keepLineTail(MoveLineCarry& carry, std::string_view piece) {
 }
 
 void appendMoveText(MoveLineCarry& carry, std::string_view piece) {
-    // The reply needs room for the sign and the NUL besides the move text.
-    if (carry.tooLong || carry.length + piece.size() > LINE_BUFFER_SIZE - 2) {
+    // The reply needs room for the sign and the NUL besides the move text;
+    // a NUL inside the text would cut the reply short, so such a move is
+    // never relayed either.
+    if (carry.tooLong || carry.length + piece.size() > LINE_BUFFER_SIZE - 2 ||
+        piece.find('\0') != std::string_view::npos) {
         carry.tooLong = true;
         return;
     }

@@ -16,7 +16,7 @@ struct MoveLineCarry {
     char text[LINE_BUFFER_SIZE] = "";  // the move text so far, or the line's last bytes
     std::size_t length = 0;
     bool inMove = false;   // "move" has been seen in this line
-    bool tooLong = false;  // the move text outgrew the reply buffer
+    bool tooLong = false;  // the move text outgrew the reply buffer (or holds a NUL)
 };
 
 // Up to the last three bytes of the previous chunk, so that a "pong" cut by a
@@ -40,8 +40,8 @@ inline constexpr std::size_t TRANSCRIPT_BUFFER_SIZE = LINE_BUFFER_SIZE + sizeof(
 // the text after the first "move" of that line up to its LF (a CR included).
 // Returns 1 when a move line was completed, else 0 (`outgoing` untouched).
 // A move line not yet ended by its LF waits for a later chunk; a line with
-// nothing after "move", or a move text too long for the reply, is never
-// relayed.
+// nothing after "move", or a move text too long for the reply or holding a
+// NUL byte, is never relayed.
 int extractEngineMove(char* outgoing, std::string_view chunk, char sideMark, MoveLineCarry& carry);
 
 // Copies the chunk into `transcript` (TRANSCRIPT_BUFFER_SIZE bytes, NUL

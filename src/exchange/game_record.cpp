@@ -4,21 +4,46 @@
 #include <cstring>
 #include <string_view>
 
-#include "exchange/text_file.h"
 #include "platform/platform.h"
 
 namespace marvek {
 namespace {
 
-bool holdsEndMarker(std::string_view line) {
-    return line.find("TORYO") != std::string_view::npos ||
-           line.find("TSUMI") != std::string_view::npos;
+constexpr std::size_t MARKER_LENGTH = 5;  // "TORYO", "TSUMI"
+
+// One line of the record read byte by byte: no buffer bounds its length, a
+// NUL is a character like any other, and CRs are dropped as in every text
+// the bridge reads.
+struct LineScan {
+    char tail[MARKER_LENGTH] = {};  // the line's last characters
+    std::size_t kept = 0;
+    bool marker = false;
+    long long bytes = 0;  // raw bytes, CRs and LF included
+};
+
+void takeByte(LineScan& line, int c) {
+    ++line.bytes;
+    if (c == '\r') return;
+    if (line.kept == MARKER_LENGTH) {
+        std::memmove(line.tail, line.tail + 1, MARKER_LENGTH - 1);
+        --line.kept;
+    }
+    line.tail[line.kept++] = static_cast<char>(c);
+    std::string_view seen(line.tail, line.kept);
+    if (seen == "TORYO" || seen == "TSUMI") line.marker = true;
 }
 
 // The record's length, or -1 when it cannot be told.
 std::int64_t lengthOf(std::FILE* file) {
     if (std::fseek(file, 0, SEEK_END) != 0) return -1;
     return static_cast<std::int64_t>(std::ftell(file));
+}
+
+// True when the watermark stands inside a line: the rest of a marker line
+// that was reported before its LF had arrived.
+bool insideLine(std::FILE* file, std::int64_t watermark) {
+    if (watermark == 0 || std::fseek(file, static_cast<long>(watermark - 1), SEEK_SET) != 0) return false;
+    return std::getc(file) != '\n';
 }
 
 }  // namespace
@@ -31,26 +56,33 @@ int scanGameRecord(std::int64_t& watermark) {
     char streamBuffer[4096];
     std::setvbuf(file, streamBuffer, _IOFBF, sizeof streamBuffer);
     std::int64_t length = lengthOf(file);
+    // Shorter than what was read: the record was started afresh (the engine
+    // empties it for a new game), so it is read again from its start.
+    if (length >= 0 && length < watermark) watermark = 0;
+    bool skipping = length > watermark && insideLine(file, watermark);
     if (length <= watermark || std::fseek(file, static_cast<long>(watermark), SEEK_SET) != 0) {
         std::fclose(file);
         return 0;
     }
     int found = 0;
-    char line[LINE_BUFFER_SIZE];
-    for (;;) {
-        LineRead read = readTextLine(file, line, sizeof line);
-        if (!read.gotLine) break;
-        bool marker = holdsEndMarker(line);
-        // A line still being written is read again next time, whole, unless it
-        // already shows the marker; a line longer than the buffer is taken in
-        // pieces so the scan always moves on.
-        bool complete = read.endedByLf || std::strlen(line) == sizeof line - 1 || marker;
-        if (!complete) break;
-        watermark += read.bytes;
-        if (marker) {
+    LineScan line;
+    for (int c; (c = std::getc(file)) != EOF;) {
+        takeByte(line, c);
+        if (c != '\n') continue;
+        watermark += line.bytes;
+        if (line.marker && !skipping) {
             found = 1;
             break;
         }
+        skipping = false;
+        line = LineScan{};
+    }
+    // The last line has no LF yet. It is read again, whole, by the next scan,
+    // unless it already shows a marker: that is reported now, once, and the
+    // rest of its line is skipped when it comes.
+    if (found == 0 && (skipping || line.marker)) {
+        watermark += line.bytes;
+        found = skipping ? 0 : 1;
     }
     std::fclose(file);
     return found;

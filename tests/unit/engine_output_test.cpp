@@ -42,6 +42,10 @@ TEST(ExtractEngineMove, NeverRelaysATruncatedMoveOrASignAlone) {
     EXPECT_EQ(relay({"move33"}), Replies{});  // no LF ever came
     std::string huge = "move" + std::string(LINE_BUFFER_SIZE, '7');
     EXPECT_EQ(relay({huge, huge, "\nmove1\n"}), Replies{"-1"});
+    // Found by fuzzing: a NUL in the move text cut the reply short ("-33").
+    using namespace std::string_literals;
+    EXPECT_EQ(relay({"move33\0" "34FU\r\n"s}), Replies{});
+    EXPECT_EQ(relay({"move33", "\0" "34FU\r\n"s, "move1\n"}), Replies{"-1"});
 }
 
 TEST(ExtractEngineMove, SameReplyWhereverTheReadsAreCut) {

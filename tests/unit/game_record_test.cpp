@@ -57,7 +57,7 @@ TEST_F(GameRecordTest, WatermarkCoversWhatWasReadAndChecked) {
     EXPECT_EQ(watermark, 17);
 }
 
-TEST_F(GameRecordTest, MissingEmptyOrShrunkRecordLeavesTheWatermark) {
+TEST_F(GameRecordTest, MissingOrEmptyRecordLeavesTheWatermarkAndAShrunkOneIsReadAfresh) {
     EXPECT_EQ(scanGameRecord(watermark), 0);
     EXPECT_EQ(watermark, 0);
     writeFile(GAME_RECORD_FILE, "");
@@ -66,16 +66,43 @@ TEST_F(GameRecordTest, MissingEmptyOrShrunkRecordLeavesTheWatermark) {
     writeFile(GAME_RECORD_FILE, "+7776FU\n-3334FU\n");
     EXPECT_EQ(scanGameRecord(watermark), 0);
     EXPECT_EQ(watermark, 16);
-    writeFile(GAME_RECORD_FILE, "%TORYO\n");  // started afresh, shorter than before
-    EXPECT_EQ(scanGameRecord(watermark), 0);
-    EXPECT_EQ(watermark, 16);
+    // Started afresh, shorter than before: its marker was once missed until
+    // the record grew past the old watermark.
+    writeFile(GAME_RECORD_FILE, "%TORYO\n");
+    EXPECT_EQ(scanGameRecord(watermark), 1);
+    EXPECT_EQ(watermark, 7);
 }
 
 TEST_F(GameRecordTest, LinesLongerThanTheBufferNeverStallTheScan) {
     std::string longLine(3 * LINE_BUFFER_SIZE, 'x');
     EXPECT_EQ(growAndScan(longLine), 0);  // no LF yet, longer than the buffer
-    EXPECT_GE(watermark, static_cast<std::int64_t>(2 * (LINE_BUFFER_SIZE - 1)));
+    EXPECT_EQ(watermark, 0);              // read again, whole, once it ends
     EXPECT_EQ(growAndScan("\n%TORYO\n"), 1);
+    EXPECT_EQ(watermark, static_cast<std::int64_t>(longLine.size() + 8));
+}
+
+// Found by fuzzing the scan: lines the old line buffer cut or ended early.
+TEST_F(GameRecordTest, AMarkerIsFoundAnywhereInItsLineAndReportedOncePerLine) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::vector<std::string> growth;
+        std::vector<int> results;
+    };
+    const std::string filler(LINE_BUFFER_SIZE - 3, 'x');  // "TORYO" straddles the old buffer's end
+    const std::vector<Case> cases = {
+        {"marker after a NUL byte", {"'Bonan\0za TSUMI\n"s, ""}, {1, 0}},
+        {"marker across the buffer's end", {filler + "TORYO\n", ""}, {1, 0}},
+        {"marker at the end of a long line", {filler + filler + "%TSUMI", "\n"}, {1, 0}},
+        {"a line reported before its LF, then more of it", {"%TORYO", " TSUMI", "\n+7776FU\n%TSUMI\n"}, {1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(GAME_RECORD_FILE);
+        watermark = 0;
+        for (std::size_t i = 0; i < c.growth.size(); ++i) {
+            EXPECT_EQ(growAndScan(c.growth[i]), c.results[i]) << c.name << ", scan " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -94,6 +94,11 @@ constexpr Key kKeys[] = {
     {"marker", [](Config& c, std::string_view v, std::string&) { c.marker = text::unescape(v); return true; }},
     {"marker_pieces", [](Config& c, std::string_view v, std::string& w) { return set_int(c.marker_pieces, v, w); }},
     {"start_time", [](Config& c, std::string_view v, std::string&) { c.start_time = std::string(v); return true; }},
+    {"exit_after_gui_moves", [](Config& c, std::string_view v, std::string& w) { return set_int(c.exit_after_gui_moves, v, w); }},
+    {"exit_text", [](Config& c, std::string_view v, std::string&) { c.exit_text = text::unescape(v); return true; }},
+    {"flood_pong_every", [](Config& c, std::string_view v, std::string& w) { return set_int(c.flood_pong_every, v, w); }},
+    {"flood_long_line", [](Config& c, std::string_view v, std::string& w) { return set_bool(c.flood_long_line, v, w); }},
+    {"exit_command_after_pings", [](Config& c, std::string_view v, std::string& w) { return set_int(c.exit_command_after_pings, v, w); }},
 };
 
 std::string env_name(std::string_view key) {

@@ -30,6 +30,12 @@ struct Config {
     std::string marker = "TORYO";
     int marker_pieces = 0;  // 0: marker line in one write
     std::string start_time;  // empty: the clock; else "yyyy/mm/dd hh:mm:ss"
+    // Faults for the bridge's fault and soak tests.
+    int exit_after_gui_moves = -1;      // exit on reading the N-th GUI move, unanswered
+    std::string exit_text;              // written (no eol) just before an exit_after_* exit
+    int flood_pong_every = 0;           // a pong inside the flood after every N bytes
+    bool flood_long_line = false;       // the flood is one "move..." line, its pongs bare words
+    int exit_command_after_pings = -1;  // after the N-th pong, "/EXIT" into command.g2b
 };
 
 // Returns the value of an environment variable, or nullptr.

@@ -65,6 +65,60 @@ std::string stderr_filler(int n) {
     return out;
 }
 
+// --- faults for the bridge's fault and soak tests ---------------------------
+
+// The first ping's flood: filler lines with a pong line after every
+// flood_pong_every bytes, or one long "move" line without a line feed until
+// its end, its pongs bare words inside it.
+std::string flood(const Session& s) {
+    const Config& c = s.cfg;
+    std::size_t every = c.flood_pong_every > 0 ? static_cast<std::size_t>(c.flood_pong_every) : 0;
+    std::string out;
+    if (c.flood_long_line) {
+        std::size_t total = c.flood_bytes > 4 ? static_cast<std::size_t>(c.flood_bytes) : 4;
+        out = "move";
+        for (std::size_t since = 0; out.size() < total;) {
+            out += '7';
+            if (every > 0 && ++since >= every && out.size() < total) {
+                out += "pong";
+                since = 0;
+            }
+        }
+        return out + c.eol;
+    }
+    std::string lines = filler(c.flood_bytes, c.eol);
+    if (every == 0) return lines;
+    out.reserve(lines.size() + lines.size() / every * (c.pong_text.size() + c.eol.size() + 1));
+    std::size_t since = 0;
+    for (std::size_t start = 0; start < lines.size();) {
+        std::size_t end = lines.find('\n', start);
+        end = end == std::string::npos ? lines.size() : end + 1;
+        out.append(lines, start, end - start);
+        since += end - start;
+        start = end;
+        if (since >= every) {
+            out += c.pong_text + c.eol;
+            since = 0;
+        }
+    }
+    return out;
+}
+
+// The GUI's "/EXIT", written as the GUI writes it (temporary file, rename),
+// so a long run ends at a chosen cycle without the bridge knowing why.
+void write_exit_command() {
+    std::FILE* f = std::fopen("command.g2b.standin", "wb");
+    if (f == nullptr) return;
+    std::fputs("/EXIT\r\n", f);
+    std::fclose(f);
+    std::rename("command.g2b.standin", "command.g2b");
+}
+
+void quit_with_last_words(Session& s) {
+    if (!s.cfg.exit_text.empty()) to_stdout(s, s.cfg.exit_text, 0);
+    s.quit = true;
+}
+
 void answer_ping(Session& s) {
     ++s.pings;
     if (!s.cfg.stderr_text.empty()) to_stderr(s.cfg.stderr_text + "\n");
@@ -72,12 +126,15 @@ void answer_ping(Session& s) {
 
     std::string answer = std::move(s.held);
     s.held.clear();
-    if (s.pings == 1 && s.cfg.flood_bytes > 0) answer += filler(s.cfg.flood_bytes, s.cfg.eol);
+    if (s.pings == 1 && s.cfg.flood_bytes > 0) answer += flood(s);
     answer += s.cfg.pong_text;
     answer += s.cfg.eol;
     to_stdout(s, answer, s.cfg.split_pong_at);
 
-    if (s.cfg.exit_after_pings >= 0 && s.pings >= s.cfg.exit_after_pings) s.quit = true;
+    // Again with every later pong: a GUI line written meanwhile may have
+    // replaced it before the bridge read it.
+    if (s.cfg.exit_command_after_pings >= 0 && s.pings >= s.cfg.exit_command_after_pings) write_exit_command();
+    if (s.cfg.exit_after_pings >= 0 && s.pings >= s.cfg.exit_after_pings) quit_with_last_words(s);
 }
 
 void emit_move(Session& s, std::string_view move) {
@@ -111,6 +168,10 @@ void engine_turn(Session& s) {
 }
 
 void gui_move(Session& s, std::string_view move) {
+    if (s.cfg.exit_after_gui_moves >= 0 && s.gui_moves + 1 >= s.cfg.exit_after_gui_moves) {
+        quit_with_last_words(s);
+        return;
+    }
     record_move(s.record, move);
     ++s.gui_moves;
     if (s.cfg.record_end_after >= 0 && s.gui_moves >= s.cfg.record_end_after) {

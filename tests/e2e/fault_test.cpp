@@ -1,0 +1,378 @@
+// Faults on every side of the bridge: an engine that ends, stays silent,
+// cuts its output anywhere or floods it; a GUI mailbox that is half written,
+// huge, binary, missing, unreadable or a directory; a game record that
+// shrinks or cannot be read; a start directory without the engine's.
+// The bridge must go on (or end as the README says), lose or repeat no move
+// or marker, and keep in the transcript what it read.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "fixture.h"
+
+namespace marvek::e2e {
+namespace {
+
+// What the stand-in prints on start, as the transcript keeps it (every LF
+// written as CR LF).
+constexpr std::string_view BANNER_IN_TRANSCRIPT = "Stand-in Bonanza 1.0\r\r\n";
+
+class FaultTest : public BridgeTest {
+protected:
+    std::string sentByGui() const { return withoutPings(received()); }
+
+    bool engineGets(std::string_view expected) {
+        return waitUntil([&] { return sentByGui() == expected; }, 10s);
+    }
+    bool replyIs(std::string_view bytes) {
+        return waitUntil([&] { return reply() == bytes; }, 10s);
+    }
+    void newGame() {
+        guiWrite(dir, "/NEW\r\n");
+        ASSERT_TRUE(replyIs("/READY\r\n")) << "reply: " << reply();
+    }
+    // Lets `cycles` more cycles of the bridge pass: each sends one ping.
+    void letCyclesPass(std::size_t cycles) {
+        std::size_t now = countOf(received(), "ping\n");
+        ASSERT_TRUE(receivedAtLeast("ping\n", now + cycles)) << "the bridge stopped cycling";
+    }
+};
+
+// --- the engine ends ----------------------------------------------------------
+
+TEST_F(FaultTest, AnEngineThatEndsMakesTheRunEndWithoutAnswerAndKeepsWhatItSaid) {
+    struct Case {
+        const char* name;
+        std::string engine;
+        int guiMoves;             // GUI moves written before the engine ends
+        std::string transcriptEnd;  // how the transcript ends
+    };
+    const std::vector<Case> cases = {
+        {"before the first pong", "exit_after_pings=0\n", 0, std::string(BANNER_IN_TRANSCRIPT)},
+        {"mid-game, on reading the GUI's move", "moves=3334FU\nexit_after_gui_moves=2\n", 2,
+         "move3334FU\r\r\ninfo tt 000:01\r\r\n"},
+        // Its last output breaks off inside a move line and inside a "pong":
+        // nothing of it is relayed, all of it is in the transcript.
+        {"while the bridge reads a move line", "moves=3334FU\nexit_after_gui_moves=2\nexit_text=move8384FU\\rpon\n", 2,
+         "info tt 000:01\r\r\nmove8384FU\rpon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(FAST, c.engine);
+        if (c.guiMoves > 0) {
+            ASSERT_TRUE(receivedAtLeast("ping\n", 1));
+            newGame();
+            guiWrite(dir, "+7776FU\r\n");
+            ASSERT_TRUE(replyIs("-3334FU\r"));
+            guiWrite(dir, "+2726FU\r\n");
+        }
+        EXPECT_EQ(exitStatus(), 2);
+        EXPECT_TRUE(transcript().ends_with(c.transcriptEnd)) << transcript();
+        EXPECT_EQ(reply(), c.guiMoves > 0 ? "-3334FU\r" : "");
+        EXPECT_NE(err().find("No response from bonanza."), std::string::npos) << err();
+        removeStartDir(dir);
+    }
+}
+
+TEST_F(FaultTest, AWriteToAnEngineThatHasEndedDoesNotKillTheBridge) {
+    // The engine ends after its first pong; the bridge's next ping and the
+    // GUI's move then go into a pipe nobody reads (EPIPE, no SIGPIPE).
+    startAndWaitForFirstPing("MONITOR_INTERVAL:150\n", "exit_after_pings=1\n");
+    guiWrite(dir, "+7776FU\r\n");
+    EXPECT_EQ(exitStatus(), 2);  // not 128 + SIGPIPE
+    EXPECT_EQ(received(), "ping\n");
+}
+
+TEST_F(FaultTest, ASilentEngineIsWaitedForWithoutSpinning) {
+    if (onWindows()) GTEST_SKIP() << "reads the bridge's state from /proc";
+    // The read of the engine's output has no time limit: the bridge sleeps
+    // in it, taking no GUI line, for as long as the engine stays alive.
+    startAndWaitForFirstPing(FAST, "silent=1\n");
+    auto switches = [&] {
+        std::ifstream status("/proc/" + std::to_string(run.process.pid) + "/status");
+        std::size_t total = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.find("ctxt_switches:") != std::string::npos) total += std::stoul(line.substr(line.find(':') + 1));
+        }
+        return total;
+    };
+    std::this_thread::sleep_for(100ms);
+    std::size_t before = switches();
+    guiWrite(dir, "/MOVE\r\n");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(switches(), before) << "the bridge woke up while the engine was silent";
+    EXPECT_EQ(received(), "ping\n");
+    EXPECT_FALSE(run.process.finished);
+}
+
+// --- the engine's output cut anywhere ------------------------------------------
+
+TEST_F(FaultTest, APongCutAtEveryBytePositionIsHeardAndKeptOutOfTheTranscript) {
+    for (int cut = 1; cut < 6; ++cut) {  // "pong\r\n"
+        SCOPED_TRACE("cut after byte " + std::to_string(cut));
+        start(FAST, "split_pong_at=" + std::to_string(cut) + "\nsplit_pause_ms=40\n");
+        ASSERT_TRUE(receivedAtLeast("ping\n", 4)) << "a cut pong went unheard";
+        exitBridge();
+        // Nothing but the banner, and the start of a pong still on its way
+        // when "/EXIT" came (held back until then, then kept: it was output).
+        std::string rest = transcript();
+        ASSERT_TRUE(rest.starts_with(BANNER_IN_TRANSCRIPT)) << rest;
+        rest.erase(0, BANNER_IN_TRANSCRIPT.size());
+        EXPECT_TRUE(rest.size() < 6 && std::string_view("pong\r\n").starts_with(rest)) << rest;
+        removeStartDir(dir);
+    }
+}
+
+TEST_F(FaultTest, AMoveLineCutAtEveryBytePositionIsRelayedOnceAndWhole) {
+    for (int cut = 1; cut < 12; ++cut) {  // "move3334FU\r\n"
+        SCOPED_TRACE("cut after byte " + std::to_string(cut));
+        startAndWaitForFirstPing(FAST, "moves=3334FU\nmove_delivery=split:" + std::to_string(cut) +
+                                           "\nsplit_pause_ms=40\n");
+        newGame();
+        guiWrite(dir, "+7776FU\r\n");
+        ASSERT_TRUE(replyIs("-3334FU\r")) << reply();
+        ASSERT_TRUE(waitUntil([&] { return transcript().ends_with("move3334FU\r\r\ninfo tt 000:01\r\r\n"); }, 5s))
+            << transcript();
+        exitBridge();
+        EXPECT_EQ(reply(), "-3334FU\r");
+        removeStartDir(dir);
+    }
+}
+
+// --- the engine's output floods ------------------------------------------------
+
+TEST_F(FaultTest, AHundredMegabyteFloodInOneWriteReachesTheTranscriptWhole) {
+    // 5,000,000 lines "info filler NNNNNN" (20 bytes with CR LF), a pong line
+    // after every 20,000 bytes so the heartbeat holds; at no pause the bridge
+    // reads it 4048 bytes a cycle.
+    constexpr std::uintmax_t FLOOD = 100'000'000;
+    constexpr std::uintmax_t LINES = FLOOD / 20;
+    start("MONITOR_INTERVAL:0\n", "flood_bytes=" + std::to_string(FLOOD) + "\nflood_pong_every=20000\n");
+    const std::uintmax_t expectedSize = BANNER_IN_TRANSCRIPT.size() + FLOOD + LINES;
+    std::filesystem::path log = dir.root / "marvek.log";
+    ASSERT_TRUE(waitUntil([&] {
+        std::error_code ignored;
+        return std::filesystem::file_size(log, ignored) == expectedSize;
+    }, 120s)) << "transcript size " << std::filesystem::file_size(log);
+    exitBridge();
+    // Every line, in order, once; no pong line among them.
+    std::ifstream in(log, std::ios::binary);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line + "\n", BANNER_IN_TRANSCRIPT);
+    std::uintmax_t number = 0;
+    char expected[32];
+    bool inOrder = true;
+    for (; std::getline(in, line); ++number) {
+        std::snprintf(expected, sizeof expected, "info filler %06d\r\r", static_cast<int>(number % 1000000));
+        if (line != expected) {
+            inOrder = false;
+            ADD_FAILURE() << "line " << number << ": " << line;
+            break;
+        }
+    }
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(number, LINES);
+}
+
+TEST_F(FaultTest, AMegabyteLineWithoutLineFeedIsKeptButNeverRelayed) {
+    // One line "move777..." of 1 MiB: a bare "pong" inside it every 20,000
+    // bytes keeps the heartbeat; far too long for a reply.
+    constexpr std::size_t LENGTH = 1 << 20;
+    std::string line = "move";
+    for (std::size_t since = 0; line.size() < LENGTH;) {
+        line += '7';
+        if (++since >= 20000 && line.size() < LENGTH) {
+            line += "pong";
+            since = 0;
+        }
+    }
+    start("MONITOR_INTERVAL:0\n", "moves=3334FU\nflood_long_line=1\nflood_pong_every=20000\nflood_bytes=" + std::to_string(LENGTH) + "\n");
+    std::string expected = std::string(BANNER_IN_TRANSCRIPT) + line + "\r\r\n";
+    ASSERT_TRUE(waitUntil([&] {
+        std::error_code ignored;
+        return std::filesystem::file_size(dir.root / "marvek.log", ignored) == expected.size();
+    }, 60s)) << transcript().size() << " bytes";
+    EXPECT_EQ(transcript(), expected);
+    EXPECT_FALSE(std::filesystem::exists(dir.engineDir / "command.b2g"));
+    newGame();
+    guiWrite(dir, "+7776FU\r\n");
+    EXPECT_TRUE(replyIs("-3334FU\r")) << reply();
+    exitBridge();
+}
+
+TEST_F(FaultTest, HeavyStderrFromTheEngineNeitherStopsTheGameNorReachesTheTranscript) {
+    startAndWaitForFirstPing(FAST, "moves=3334FU\nstderr_flood_bytes=10000000\n");
+    newGame();
+    guiWrite(dir, "+7776FU\r\n");
+    ASSERT_TRUE(replyIs("-3334FU\r"));
+    exitBridge();
+    EXPECT_GE(err().size(), 10'000'000u);
+    EXPECT_EQ(transcript().find("stderr filler"), std::string::npos);
+}
+
+// --- the GUI's mailbox ----------------------------------------------------------
+
+TEST_F(FaultTest, OddCommandLinesAreTakenByTheRulesForLines) {
+    using namespace std::string_literals;
+    startAndWaitForFirstPing(FAST, "");
+    // Written in place in two goes: the bridge may take the first part as a
+    // line of its own (the README asks the GUI to write the file in one go).
+    writeBytes(dir.engineDir / "command.g2b", "+77");
+    ASSERT_TRUE(engineGets("77\n"));
+    writeBytes(dir.engineDir / "command.g2b", "+7776FU\r\n");
+    ASSERT_TRUE(engineGets("77\n7776FU\n"));
+    // A first line of 1 MB: its first 4047 characters, upper-cased, count.
+    guiWrite(dir, "+" + std::string(1 << 20, 'a') + "\r\n/EXIT\r\n");
+    std::string sent = "77\n7776FU\n" + std::string(4046, 'A') + "\n";
+    ASSERT_TRUE(engineGets(sent));
+    // Binary bytes: upper-casing leaves them, a NUL ends the line.
+    guiWrite(dir, "+\x01\xff\x80q\0/EXIT\r\n"s);
+    sent += "\x01\xff\x80Q\n";
+    ASSERT_TRUE(engineGets(sent));
+    guiWrite(dir, "\0/EXIT\r\n"s);  // an empty line: nothing
+    guiWrite(dir, "%toryo\xfe\r\n");
+    sent += "%TORYO\n";
+    ASSERT_TRUE(engineGets(sent));
+    exitBridge();
+}
+
+TEST_F(FaultTest, ACommandFileThatCannotBeReadIsSkippedUntilItIsAFileAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> obstruct;
+    };
+    std::vector<Case> cases = {
+        {"deleted", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
+        {"a directory", [](const std::filesystem::path& file) {
+             std::filesystem::create_directory(file);
+             writeBytes(file / "inside", "/EXIT\r\n");
+         }},
+        // Permissions do not stop root; a link to itself stops everyone.
+        {"a link to itself", [](const std::filesystem::path& file) { std::filesystem::create_symlink(file.filename(), file); }},
+    };
+    if (geteuid() != 0) {
+        cases.push_back({"unreadable (mode 000)", [](const std::filesystem::path& file) {
+                             writeBytes(file, "/EXIT\r\n");
+                             chmod(file.c_str(), 0);
+                         }});
+    }
+    startAndWaitForFirstPing(FAST, "");
+    std::filesystem::path file = dir.engineDir / "command.g2b";
+    std::string sent;
+    guiWrite(dir, "/MOVE\r\n");
+    sent += "move\n";
+    ASSERT_TRUE(engineGets(sent));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        std::filesystem::remove(file);
+        cases[i].obstruct(file);
+        letCyclesPass(5);
+        EXPECT_EQ(sentByGui(), sent);
+        std::filesystem::remove_all(file);
+        // The line taken last does not count again when the file comes back...
+        guiWrite(dir, "/MOVE\r\n");
+        letCyclesPass(3);
+        EXPECT_EQ(sentByGui(), sent);
+        // ...a different one does.
+        guiWrite(dir, "+" + std::to_string(i + 1) + "\r\n");
+        sent += std::to_string(i + 1) + "\n";
+        ASSERT_TRUE(engineGets(sent));
+        guiWrite(dir, "/MOVE\r\n");
+        sent += "move\n";
+        ASSERT_TRUE(engineGets(sent));
+    }
+    EXPECT_FALSE(run.process.finished);
+    exitBridge();
+}
+
+TEST_F(FaultTest, AReplyThatCannotBeWrittenIsLostButTheGameGoesOn) {
+    startAndWaitForFirstPing(FAST, "moves=3334FU,8384FU\n");
+    std::filesystem::path replyFile = dir.engineDir / "command.b2g";
+    std::filesystem::create_directory(replyFile);
+    writeBytes(replyFile / "inside", "");  // not empty: it outlives the reset
+    guiWrite(dir, "/NEW\r\n");
+    ASSERT_TRUE(engineGets("new\n"));
+    guiWrite(dir, "+7776FU\r\n");
+    ASSERT_TRUE(engineGets("new\n7776FU\n"));
+    ASSERT_TRUE(waitUntil([&] { return transcript().find("move3334FU") != std::string::npos; }, 5s));
+    std::filesystem::remove_all(replyFile);
+    guiWrite(dir, "+2726FU\r\n");
+    EXPECT_TRUE(replyIs("-8384FU\r")) << reply();
+    exitBridge();
+}
+
+// --- the game record ------------------------------------------------------------
+
+TEST_F(FaultTest, ARecordStartedAfreshBelowTheWatermarkIsReadFromItsStart) {
+    startAndWaitForFirstPing(FAST, "moves=3334FU,8384FU\n");
+    newGame();
+    guiWrite(dir, "+7776FU\r\n");
+    ASSERT_TRUE(replyIs("-3334FU\r"));
+    std::filesystem::path record = dir.engineDir / "game.csa";
+    ASSERT_GT(std::filesystem::file_size(record), 30u);
+    letCyclesPass(2);  // the bridge's watermark is past the moves now
+    writeBytes(record, "%TORYO\n");
+    EXPECT_TRUE(replyIs("%TORYO\r\n")) << reply();
+    std::this_thread::sleep_for(200ms);
+    exitBridge();
+    EXPECT_EQ(countOf(err(), "BONANZA RESIGNED.\n"), 1u) << err();
+}
+
+TEST_F(FaultTest, ARecordThatCannotBeReadEndsNoGameButStopsNothing) {
+    for (std::string_view obstacle : {"directory", "link to itself"}) {
+        SCOPED_TRACE(obstacle);
+        startAndWaitForFirstPing(FAST, "moves=3334FU\nresign_after=1\n");
+        std::filesystem::path record = dir.engineDir / "game.csa";
+        std::filesystem::remove(record);
+        if (obstacle == "directory") {
+            std::filesystem::create_directory(record);
+        } else {
+            std::filesystem::create_symlink("game.csa", record);
+        }
+        newGame();
+        guiWrite(dir, "+7776FU\r\n");
+        ASSERT_TRUE(waitUntil([&] { return transcript().find("resign\r\r\n") != std::string::npos; }, 5s));
+        letCyclesPass(3);
+        EXPECT_EQ(reply(), "/READY\r\n");  // the engine resigned, but no record says so
+        exitBridge();
+        removeStartDir(dir);
+    }
+}
+
+// --- the start directory --------------------------------------------------------
+
+TEST_F(FaultTest, ASettingsFileThatIsADirectoryGivesTheDefaults) {
+    dir = makeStartDir("", "");
+    std::filesystem::create_directory(dir.root / "marvek.cfg");
+    run = startBridge(dir);
+    ASSERT_TRUE(receivedAtLeast("ping\n", 1));
+    exitBridge();
+    EXPECT_NE(out().find("can't read: marvek.cfg\nuse default setting of marvek.exe\n"), std::string::npos) << out();
+    EXPECT_NE(err().find("set Monitor Interval to : 1000\n"), std::string::npos) << err();
+}
+
+TEST_F(FaultTest, StartedInsideTheEngineDirectoryItWorksFromThere) {
+    // No bonanza/ below the current directory: the bridge says so and works
+    // where it is, so the settings and the transcript are one level up, as
+    // for a bridge that was placed inside the engine's own folder.
+    dir = makeStartDir(FAST, "");
+    run.dir = dir;
+    run.stdoutPath = dir.root / "stdout.txt";
+    run.stderrPath = dir.root / "stderr.txt";
+    run.process = startProcess({launch().bridge}, dir.engineDir, run.stdoutPath, run.stderrPath);
+    ASSERT_TRUE(receivedAtLeast("ping\n", 1)) << err();
+    exitBridge();
+    EXPECT_NE(err().find("WARNING: no engine directory \"bonanza\" here; working in the current directory\n"),
+              std::string::npos)
+        << err();
+    EXPECT_NE(out().find("open: marvek.log\nread: marvek.cfg\n"), std::string::npos) << out();
+    EXPECT_TRUE(std::filesystem::exists(dir.root / "marvek.log"));
+}
+
+}  // namespace
+}  // namespace marvek::e2e
