@@ -82,6 +82,10 @@ std::int32_t parseSettingNumber(const char* text) {
 
 void readSettings(BridgeSettings& settings) {
     std::FILE* file = platform::openSharedFile(settings.configPath, platform::FileMode::Read);
+    if (file != nullptr && platform::fileLength(file) < 0) {  // a directory is no file to read
+        std::fclose(file);
+        file = nullptr;
+    }
     if (file == nullptr) {
         std::printf("can't read: marvek.cfg\nuse default setting of marvek.exe\n");
     } else {

@@ -17,7 +17,10 @@ int pollCommandFile(char* line, char* lastCommand) {
     char streamBuffer[4096];
     std::setvbuf(file, streamBuffer, _IOFBF, sizeof streamBuffer);
     readTextLine(file, line, LINE_BUFFER_SIZE);
+    // A directory in the file's place opens on POSIX but cannot be read.
+    bool unreadable = std::ferror(file) != 0;
     std::fclose(file);
+    if (unreadable) return -1;
     if (line[0] == '\0') return 0;
     if (std::strcmp(line, lastCommand) == 0) return 0;
     std::snprintf(lastCommand, LINE_BUFFER_SIZE, "%s", line);

@@ -33,12 +33,6 @@ void takeByte(LineScan& line, int c) {
     if (seen == "TORYO" || seen == "TSUMI") line.marker = true;
 }
 
-// The record's length, or -1 when it cannot be told.
-std::int64_t lengthOf(std::FILE* file) {
-    if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-    return static_cast<std::int64_t>(std::ftell(file));
-}
-
 // True when the watermark stands inside a line: the rest of a marker line
 // that was reported before its LF had arrived.
 bool insideLine(std::FILE* file, std::int64_t watermark) {
@@ -55,7 +49,7 @@ int scanGameRecord(std::int64_t& watermark) {
     // the file's block size and allocate one on every scan.
     char streamBuffer[4096];
     std::setvbuf(file, streamBuffer, _IOFBF, sizeof streamBuffer);
-    std::int64_t length = lengthOf(file);
+    std::int64_t length = platform::fileLength(file);
     // Shorter than what was read: the record was started afresh (the engine
     // empties it for a new game), so it is read again from its start.
     if (length >= 0 && length < watermark) watermark = 0;

@@ -96,15 +96,13 @@ void showNotice(const char* text, const char* caption) {
 }
 
 std::FILE* openSharedFile(const char* path, FileMode mode) {
-    std::FILE* file = std::fopen(path, mode == FileMode::Read ? "rbe" : "wbe");
-    if (file == nullptr) return nullptr;
-    // A directory opens for reading on POSIX; it is no file to read.
+    return std::fopen(path, mode == FileMode::Read ? "rbe" : "wbe");
+}
+
+std::int64_t fileLength(std::FILE* file) {
     struct stat info;
-    if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return file;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return static_cast<std::int64_t>(info.st_size);
 }
 
 bool removeFile(const char* path) { return std::remove(path) == 0; }

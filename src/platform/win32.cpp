@@ -108,6 +108,13 @@ std::FILE* openSharedFile(const char* path, FileMode mode) {
     return file;
 }
 
+std::int64_t fileLength(std::FILE* file) {
+    LARGE_INTEGER size;
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (handle == INVALID_HANDLE_VALUE || !GetFileSizeEx(handle, &size)) return -1;
+    return static_cast<std::int64_t>(size.QuadPart);
+}
+
 bool removeFile(const char* path) { return DeleteFileA(path) != 0; }
 
 bool startChild(const char* program, const char* argument, ChildProcess& child, char* searched,

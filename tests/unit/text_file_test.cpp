@@ -78,10 +78,24 @@ TEST_F(TextFileTest, WritingTurnsEveryLfIntoCrLf) {
     }
 }
 
-TEST_F(TextFileTest, OpeningForReadingNeedsAnExistingFileThatIsNoDirectory) {
+TEST_F(TextFileTest, OpeningForReadingNeedsAnExistingFile) {
     EXPECT_EQ(platform::openSharedFile("missing.txt", platform::FileMode::Read), nullptr);
+}
+
+TEST_F(TextFileTest, FileLengthTellsRegularFilesFromDirectories) {
+    writeFile("seven.txt", "7 bytes");
+    std::FILE* file = platform::openSharedFile("seven.txt", platform::FileMode::Read);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(platform::fileLength(file), 7);
+    appendFile("seven.txt", "\n");  // grown by another program while open
+    EXPECT_EQ(platform::fileLength(file), 8);
+    std::fclose(file);
     std::filesystem::create_directory("folder");
-    EXPECT_EQ(platform::openSharedFile("folder", platform::FileMode::Read), nullptr);
+    file = platform::openSharedFile("folder", platform::FileMode::Read);
+    if (file != nullptr) {  // POSIX opens a directory for reading
+        EXPECT_EQ(platform::fileLength(file), -1);
+        std::fclose(file);
+    }
 }
 
 }  // namespace
