@@ -70,6 +70,25 @@ bool set_eol(Config& c, std::string_view v, std::string& why) {
     return true;
 }
 
+bool set_mode(Config& c, std::string_view v, std::string& why) {
+    if (v == "scripted") {
+        c.mode = Mode::scripted;
+    } else if (v == "play") {
+        c.mode = Mode::play;
+    } else {
+        why = "expected scripted or play";
+        return false;
+    }
+    return true;
+}
+
+bool set_think_ms(Config& c, std::string_view v, std::string& why) {
+    if (!set_int(c.think_ms, v, why)) return false;
+    if (c.think_ms >= 0) return true;
+    why = "negative";
+    return false;
+}
+
 struct Key {
     const char* name;
     bool (*set)(Config&, std::string_view, std::string&);
@@ -94,6 +113,8 @@ constexpr Key kKeys[] = {
     {"marker", [](Config& c, std::string_view v, std::string&) { c.marker = text::unescape(v); return true; }},
     {"marker_pieces", [](Config& c, std::string_view v, std::string& w) { return set_int(c.marker_pieces, v, w); }},
     {"start_time", [](Config& c, std::string_view v, std::string&) { c.start_time = std::string(v); return true; }},
+    {"mode", set_mode},
+    {"think_ms", set_think_ms},
 };
 
 std::string env_name(std::string_view key) {

@@ -11,6 +11,10 @@ namespace engine {
 
 enum class Delivery { now, with_pong, split };
 
+// scripted: the engine's moves come from moves=; play: it thinks with
+// fairy-stockfish (Linux builds only).
+enum class Mode { scripted, play };
+
 struct Config {
     bool banner = true;
     std::string eol = "\r\n";
@@ -30,6 +34,8 @@ struct Config {
     std::string marker = "TORYO";
     int marker_pieces = 0;  // 0: marker line in one write
     std::string start_time;  // empty: the clock; else "yyyy/mm/dd hh:mm:ss"
+    Mode mode = Mode::scripted;
+    int think_ms = 0;  // play mode: at most this per move; 0: as "limit time" says
 };
 
 // Returns the value of an environment variable, or nullptr.
