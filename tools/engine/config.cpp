@@ -89,6 +89,13 @@ bool set_think_ms(Config& c, std::string_view v, std::string& why) {
     return false;
 }
 
+bool set_skill(Config& c, std::string_view v, std::string& why) {
+    if (!set_int(c.skill, v, why)) return false;
+    if (c.skill >= -20 && c.skill <= 20) return true;
+    why = "expected -20 to 20";
+    return false;
+}
+
 struct Key {
     const char* name;
     bool (*set)(Config&, std::string_view, std::string&);
@@ -115,6 +122,7 @@ constexpr Key kKeys[] = {
     {"start_time", [](Config& c, std::string_view v, std::string&) { c.start_time = std::string(v); return true; }},
     {"mode", set_mode},
     {"think_ms", set_think_ms},
+    {"skill", set_skill},
 };
 
 std::string env_name(std::string_view key) {

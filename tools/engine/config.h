@@ -36,6 +36,7 @@ struct Config {
     std::string start_time;  // empty: the clock; else "yyyy/mm/dd hh:mm:ss"
     Mode mode = Mode::scripted;
     int think_ms = 0;  // play mode: at most this per move; 0: as "limit time" says
+    int skill = 20;    // play mode: fairy-stockfish "Skill Level", -20 (weakest) to 20
 };
 
 // Returns the value of an environment variable, or nullptr.

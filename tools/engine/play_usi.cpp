@@ -210,6 +210,10 @@ bool play_start(Session& s) {
                   " (Debian: apt-get install fairy-stockfish)\n\n");
         return false;
     }
+    if (s.cfg.skill != 20) {
+        status = shogi::setOption(g->usi, "Skill Level", std::to_string(s.cfg.skill), kQuickMs);
+        if (!status.ok()) report(status);
+    }
     s.play = std::move(g);
     return true;
 }
