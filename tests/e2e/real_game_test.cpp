@@ -221,7 +221,7 @@ TEST_F(RealGame, EveryMoveCrossesTheBridgeAndTheRecordIsALegalGameWithOneEnd) {
         } else {
             EXPECT_EQ(bonanzaResigned + playerResigned, 0u) << err();
             const bool limit = static_cast<int>(record.moves.size()) == game.maxPlies &&
-                               output.find("Result: no result: the move limit") != std::string::npos;
+                               output.find("Result: no result: stopped at the move limit") != std::string::npos;
             const bool repetition = output.find("Result: draw by repetition") != std::string::npos;
             EXPECT_TRUE(limit || repetition) << output.substr(output.rfind("Moves ("));
         }

@@ -173,7 +173,8 @@ void show_moves(std::FILE* out, const Game& g) {
 
 // Why fairy-stockfish refuses a move that the board accepted, as far as the
 // board can tell.
-std::string illegal_reason(const Game& g, const shogi::Move& move, const std::vector<std::string>& legal) {
+std::string illegal_reason(const Game& g, const shogi::Move& move, const std::vector<std::string>& legal,
+                           bool usi_typed) {
     if (move.from.file == 0) {
         if (move.piece == shogi::Kind::FU) {
             for (int rank = 1; rank <= shogi::kBoardSize; ++rank) {
@@ -182,8 +183,8 @@ std::string illegal_reason(const Game& g, const shogi::Move& move, const std::ve
                     return "illegal move: two FU on file " + std::to_string(move.to.file) + " (nifu)";
             }
         }
-        return "illegal move: the " + std::string(shogi::kindName(move.piece)) +
-               " could never move from there, or the drop mates with a pawn, or leaves your king in check";
+        return "illegal move: a drop of " + std::string(shogi::kindName(move.piece)) +
+               " there (it could never move, mates with a pawn, or leaves your king in check)";
     }
     const std::string from = shogi::usiSquare(move.from);
     const std::string to = shogi::usiSquare(move.to);
@@ -193,9 +194,9 @@ std::string illegal_reason(const Game& g, const shogi::Move& move, const std::ve
                                 : "illegal move: this piece must promote there (CSA: name the promoted piece; "
                                   "USI: add +)";
     }
+    auto square = [&](shogi::Square sq) { return usi_typed ? shogi::usiSquare(sq) : shogi::csaSquare(sq); };
     return "illegal move: the " + std::string(shogi::kindName(shogi::pieceAt(g.board, move.from).kind)) + " on " +
-           shogi::csaSquare(move.from) + " cannot go to " + shogi::csaSquare(move.to) +
-           " (out of its reach, blocked, or your king would be in check)";
+           square(move.from) + " cannot go to " + square(move.to) + " (out of reach, blocked, or check)";
 }
 
 bool is_legal(const std::vector<std::string>& legal, const std::string& usi) {
@@ -276,8 +277,8 @@ bool start_fairy(shogi::Engine& usi, std::FILE* err) {
 
 // "/NEW" and "/READY"; for the GUI as White, the engine is asked to move
 // first. Returns false when the bridge did not answer.
-bool open_game(Link& link, shogi::Engine& usi, Game& g, char gui_sign, std::FILE* out, std::FILE* err,
-               bool& over) {
+bool open_game(Link& link, shogi::Engine& usi, Game& g, char gui_sign, const char* gui_name, std::FILE* out,
+               std::FILE* err, bool& over) {
     over = false;
     g = Game{};
     std::string reply;
@@ -286,7 +287,7 @@ bool open_game(Link& link, shogi::Engine& usi, Game& g, char gui_sign, std::FILE
         std::fprintf(err, "standin_gui: \"/NEW\" was answered \"%s\", not /READY\n", text::show(reply).c_str());
         return false;
     }
-    std::fprintf(out, "New game: the GUI plays %s, the engine %s.\n", side_name(side_of(gui_sign)),
+    std::fprintf(out, "New game: %s %s, the engine %s.\n", gui_name, side_name(side_of(gui_sign)),
                  side_name(shogi::opponent(side_of(gui_sign))));
     shogi::newGame(usi, kQuickMs);
     if (gui_sign == '+') {
@@ -304,7 +305,7 @@ bool open_game(Link& link, shogi::Engine& usi, Game& g, char gui_sign, std::FILE
 
 void finish(std::FILE* out, const Game& g, const std::string& result) {
     std::fputs("\n", out);
-    show_moves(out, g);
+    if (!g.csa.empty()) show_moves(out, g);
     std::fprintf(out, "Result: %s\n", result.c_str());
     std::fflush(out);
 }
@@ -324,7 +325,7 @@ int run_selfplay(const MatchOptions& o) {
     bool over = false;
     int status = 1;
     std::string result;
-    if (open_game(link, usi, g, o.side, o.out, o.err, over)) {
+    if (open_game(link, usi, g, o.side, "the GUI plays", o.out, o.err, over)) {
         status = 0;
         if (over) result = engine_lost(usi, g);
         while (!over) {
@@ -336,7 +337,9 @@ int run_selfplay(const MatchOptions& o) {
                 break;
             }
             if (static_cast<int>(g.csa.size()) >= o.max_plies) {
-                result = "no result: the move limit of " + std::to_string(o.max_plies) + " plies was reached";
+                // Checked at the GUI's turn: the engine's reply may take the
+                // game one ply past the limit.
+                result = "no result: stopped at the move limit after " + std::to_string(g.csa.size()) + " plies";
                 break;
             }
             shogi::BestMove best = shogi::bestMove(usi, g.usi, o.think_ms, kSlackMs);
@@ -412,10 +415,10 @@ bool read_line(std::FILE* in, std::string& line) {
 }
 
 // The typed move in either notation; `reason` tells why it is refused.
-bool parse_typed(const Game& g, std::string typed, shogi::Move& move, std::string& reason) {
+bool parse_typed(const Game& g, std::string typed, shogi::Move& move, std::string& reason, bool& csa) {
     std::string_view body = typed;
     if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
-    const bool csa = body.size() >= 2 && std::isdigit(static_cast<unsigned char>(body[0])) &&
+    csa = body.size() >= 2 && std::isdigit(static_cast<unsigned char>(body[0])) &&
                      std::isdigit(static_cast<unsigned char>(body[1]));
     if (csa) {
         for (char& c : typed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -447,11 +450,12 @@ int run_play(const MatchOptions& o) {
     Game g;
     bool over = false;
     int status = 0;
-    if (!open_game(link, usi, g, o.side, o.out, o.err, over)) {
+    if (!open_game(link, usi, g, o.side, "you play", o.out, o.err, over)) {
         shogi::quitEngine(usi, 1000);
         return 1;
     }
     if (over) finish(o.out, g, engine_lost(usi, g));
+    bool told_over = false;
     std::string line;
     for (;;) {
         if (!over) {
@@ -469,10 +473,12 @@ int run_play(const MatchOptions& o) {
                 over = true;
             }
         }
-        if (over) {
+        if (over && !told_over) {
             std::fprintf(o.out, "Game over: \"new\" for another game, \"quit\" to end.\n");
+            told_over = true;
         }
-        std::fprintf(o.out, over ? "> " : "Your move (%s)> ", side_name(you));
+        if (!over) told_over = false;
+        std::fprintf(o.out, over ? "> " : "%s, your move> ", side_name(you));
         std::fflush(o.out);
         if (!read_line(o.in, line)) {
             std::fputs("\n", o.out);
@@ -499,7 +505,7 @@ int run_play(const MatchOptions& o) {
                 std::fputs("The game is still on: \"resign\" first.\n", o.out);
                 continue;
             }
-            if (!open_game(link, usi, g, o.side, o.out, o.err, over)) {
+            if (!open_game(link, usi, g, o.side, "you play", o.out, o.err, over)) {
                 status = 1;
                 break;
             }
@@ -518,7 +524,8 @@ int run_play(const MatchOptions& o) {
         }
         shogi::Move move;
         std::string reason;
-        if (!parse_typed(g, line, move, reason)) {
+        bool csa = false;
+        if (!parse_typed(g, line, move, reason, csa)) {
             std::fprintf(o.out, "Refused: %s\n", reason.c_str());
             continue;
         }
@@ -529,7 +536,7 @@ int run_play(const MatchOptions& o) {
             break;
         }
         if (!is_legal(legal.moves, shogi::usiMove(move))) {
-            std::fprintf(o.out, "Refused: %s\n", illegal_reason(g, move, legal.moves).c_str());
+            std::fprintf(o.out, "Refused: %s\n", illegal_reason(g, move, legal.moves, !csa).c_str());
             continue;
         }
         play_move(g, move);
