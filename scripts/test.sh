@@ -6,7 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MARVEK_BUILD_DIR:-$root/build}
 
-"$root/scripts/install-deps.sh"
+# fairy-stockfish: the real-game tests (skipped without it) think with it.
+"$root/scripts/install-deps.sh" fairy-stockfish
 
 jobs=$(nproc)
 run_suite() {
