@@ -70,6 +70,32 @@ bool set_eol(Config& c, std::string_view v, std::string& why) {
     return true;
 }
 
+bool set_mode(Config& c, std::string_view v, std::string& why) {
+    if (v == "scripted") {
+        c.mode = Mode::scripted;
+    } else if (v == "play") {
+        c.mode = Mode::play;
+    } else {
+        why = "expected scripted or play";
+        return false;
+    }
+    return true;
+}
+
+bool set_think_ms(Config& c, std::string_view v, std::string& why) {
+    if (!set_int(c.think_ms, v, why)) return false;
+    if (c.think_ms >= 0) return true;
+    why = "negative";
+    return false;
+}
+
+bool set_skill(Config& c, std::string_view v, std::string& why) {
+    if (!set_int(c.skill, v, why)) return false;
+    if (c.skill >= -20 && c.skill <= 20) return true;
+    why = "expected -20 to 20";
+    return false;
+}
+
 struct Key {
     const char* name;
     bool (*set)(Config&, std::string_view, std::string&);
@@ -99,6 +125,9 @@ constexpr Key kKeys[] = {
     {"flood_pong_every", [](Config& c, std::string_view v, std::string& w) { return set_int(c.flood_pong_every, v, w); }},
     {"flood_long_line", [](Config& c, std::string_view v, std::string& w) { return set_bool(c.flood_long_line, v, w); }},
     {"exit_command_after_pings", [](Config& c, std::string_view v, std::string& w) { return set_int(c.exit_command_after_pings, v, w); }},
+    {"mode", set_mode},
+    {"think_ms", set_think_ms},
+    {"skill", set_skill},
 };
 
 std::string env_name(std::string_view key) {

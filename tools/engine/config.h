@@ -11,6 +11,10 @@ namespace engine {
 
 enum class Delivery { now, with_pong, split };
 
+// scripted: the engine's moves come from moves=; play: it thinks with
+// fairy-stockfish (Linux builds only).
+enum class Mode { scripted, play };
+
 struct Config {
     bool banner = true;
     std::string eol = "\r\n";
@@ -36,6 +40,9 @@ struct Config {
     int flood_pong_every = 0;           // a pong inside the flood after every N bytes
     bool flood_long_line = false;       // the flood is one "move..." line, its pongs bare words
     int exit_command_after_pings = -1;  // after the N-th pong, "/EXIT" into command.g2b
+    Mode mode = Mode::scripted;
+    int think_ms = 0;  // play mode: at most this per move; 0: as "limit time" says
+    int skill = 20;    // play mode: fairy-stockfish "Skill Level", -20 (weakest) to 20
 };
 
 // Returns the value of an environment variable, or nullptr.

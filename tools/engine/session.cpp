@@ -197,6 +197,10 @@ bool first_word_is(std::string_view line, std::string_view word) {
 
 void session_start(Session& s) {
     new_game(s);
+    if (s.cfg.mode == Mode::play && !play_start(s)) {
+        s.quit = true;
+        return;
+    }
     if (s.cfg.banner) to_stdout(s, std::string(kEngineName) + s.cfg.eol, 0);
     if (s.cfg.exit_after_pings == 0) s.quit = true;
 }
@@ -205,6 +209,8 @@ void handle_line(Session& s, std::string_view line) {
     if (line.empty()) return;
     if (line == "ping") {
         answer_ping(s);
+    } else if (s.play && play_handle_line(s, line)) {
+        // Taken by play mode.
     } else if (line == "new") {
         new_game(s);
     } else if (line == "quit") {
@@ -226,6 +232,7 @@ void handle_line(Session& s, std::string_view line) {
 }
 
 void session_finish(Session& s) {
+    if (s.play) play_finish(s);
     to_stdout(s, s.held, 0);
     s.held.clear();
     record_close(s.record);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,8 @@
 #include "engine/record.h"
 
 namespace engine {
+
+struct PlayGame;  // play mode's state (engine/play.h)
 
 inline constexpr std::string_view kEngineName = "Stand-in Bonanza 1.0";
 
@@ -21,6 +24,7 @@ struct Session {
     std::size_t next_move = 0; // index into cfg.moves
     std::string held;          // engine output kept for the next pong (with_pong)
     bool quit = false;         // set when the engine is to exit
+    std::shared_ptr<PlayGame> play;  // set in play mode only
 };
 
 // Truncates the record and prints the banner; sets quit for exit_after_pings=0.

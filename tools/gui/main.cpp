@@ -1,5 +1,6 @@
 // Stand-in for the GUI side of the bridge's mailbox files (command.g2b,
-// command.b2g): sends one line, or runs a script of sends and expectations.
+// command.b2g): sends one line, runs a script of sends and expectations, or
+// plays a real game (selfplay, or a person at the terminal: match.h).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "common/portable.h"
 #include "common/text.h"
+#include "gui/match.h"
 #include "gui/script.h"
 
 namespace {
@@ -15,7 +17,10 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "standin_gui: %s\n"
                  "usage: standin_gui [--dir DIR] [--timeout-ms MS] send LINE...\n"
-                 "       standin_gui [--dir DIR] [--timeout-ms MS] script FILE|-\n",
+                 "       standin_gui [--dir DIR] [--timeout-ms MS] script FILE|-\n"
+                 "       standin_gui [--dir DIR] [--timeout-ms MS] selfplay [--think-ms N] [--max-moves N]\n"
+                 "                   [--side +|-] [--skill -20..20]\n"
+                 "       standin_gui [--dir DIR] [--timeout-ms MS] play [--side +|-]\n",
                  why);
     return 2;
 }
@@ -54,6 +59,34 @@ int run_script(gui::Runner& r, const char* name) {
     return gui::run_steps(r, steps);
 }
 
+bool refuse(const char* why) {
+    usage(why);
+    return false;
+}
+
+// The options after "selfplay" or "play"; false after a usage message.
+bool parse_match_options(int argc, char** argv, int i, bool selfplay, gui::MatchOptions& o) {
+    for (; i < argc; ++i) {
+        std::string_view a = argv[i];
+        bool has_value = i + 1 < argc;
+        if (a == "--side" && has_value) {
+            std::string_view v = argv[++i];
+            if (v != "+" && v != "-") return refuse("--side takes + or -");
+            o.side = v[0];
+        } else if (selfplay && a == "--think-ms" && has_value) {
+            if (!text::parse_int(argv[++i], o.think_ms) || o.think_ms < 1) return refuse("bad --think-ms");
+        } else if (selfplay && a == "--max-moves" && has_value) {
+            if (!text::parse_int(argv[++i], o.max_plies) || o.max_plies < 0) return refuse("bad --max-moves");
+        } else if (selfplay && a == "--skill" && has_value) {
+            if (!text::parse_int(argv[++i], o.skill) || o.skill < -20 || o.skill > 20)
+                return refuse("bad --skill");
+        } else {
+            return refuse((std::string("unknown option ") + std::string(a)).c_str());
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +114,13 @@ int main(int argc, char** argv) {
     if (command == "script") {
         if (i + 1 != argc) return usage("script needs exactly one FILE or -");
         return run_script(r, argv[i]);
+    }
+    if (command == "selfplay" || command == "play") {
+        gui::MatchOptions options;
+        options.dir = r.dir;
+        options.timeout_ms = r.timeout_ms;
+        if (!parse_match_options(argc, argv, i, command == "selfplay", options)) return 2;
+        return command == "selfplay" ? gui::run_selfplay(options) : gui::run_play(options);
     }
     return usage("unknown command");
 }

@@ -225,23 +225,26 @@ UsiStatus newGame(Engine& engine, int timeoutMs) {
   return syncReady(engine, timeoutMs);
 }
 
-BestMove bestMove(Engine& engine, const std::vector<std::string>& moves, int movetimeMs,
-                  int slackMs) {
+UsiStatus startSearch(Engine& engine, const std::vector<std::string>& moves, int movetimeMs) {
+  UsiStatus status = sendPosition(engine, moves);
+  if (status.ok()) status = sendLine(engine, "go movetime " + std::to_string(movetimeMs));
+  return status;
+}
+
+UsiStatus stopSearch(Engine& engine) { return sendLine(engine, "stop"); }
+
+BestMove awaitBestMove(Engine& engine, int movetimeMs, int slackMs) {
   BestMove result;
-  result.status = sendPosition(engine, moves);
-  if (result.status.ok()) {
-    result.status = sendLine(engine, "go movetime " + std::to_string(movetimeMs));
-  }
   auto deadline = deadlineIn(movetimeMs + slackMs);
   bool stopSent = false;
   std::string line;
-  while (result.status.ok()) {
+  for (;;) {
     UsiStatus status = readLine(engine, deadline, line);
     if (status.error == UsiError::Timeout && !stopSent) {
       // An engine that overruns may still answer when told to stop.
       stopSent = true;
       deadline = deadlineIn(kStopGraceMs);
-      status = sendLine(engine, "stop");
+      status = stopSearch(engine);
       if (status.ok()) continue;
     }
     if (!status.ok()) {
@@ -257,6 +260,14 @@ BestMove bestMove(Engine& engine, const std::vector<std::string>& moves, int mov
     break;
   }
   return result;
+}
+
+BestMove bestMove(Engine& engine, const std::vector<std::string>& moves, int movetimeMs,
+                  int slackMs) {
+  BestMove result;
+  result.status = startSearch(engine, moves, movetimeMs);
+  if (!result.status.ok()) return result;
+  return awaitBestMove(engine, movetimeMs, slackMs);
 }
 
 LegalMoves legalMoves(Engine& engine, const std::vector<std::string>& moves, int timeoutMs) {

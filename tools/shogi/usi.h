@@ -67,6 +67,15 @@ struct BestMove {
 BestMove bestMove(Engine& engine, const std::vector<std::string>& moves, int movetimeMs,
                   int slackMs);
 
+// bestMove in two halves, for a caller that must be able to cut a search
+// short from another thread: startSearch sends the position and "go",
+// awaitBestMove reads up to "bestmove" (same deadline and stop rule as
+// bestMove), and stopSearch sends "stop". The caller keeps stopSearch from
+// running at the same time as startSearch (both write to the engine).
+UsiStatus startSearch(Engine& engine, const std::vector<std::string>& moves, int movetimeMs);
+BestMove awaitBestMove(Engine& engine, int movetimeMs, int slackMs);
+UsiStatus stopSearch(Engine& engine);
+
 // All legal moves of the position, from "go perft 1".
 struct LegalMoves {
   UsiStatus status;

@@ -1,0 +1,234 @@
+// Real games through the bridge: the stand-in engine (mode=play) and the
+// stand-in GUI (selfplay) both think with fairy-stockfish, so the moves are
+// not known in advance. What is checked is what must hold for any game:
+// every move crossed the bridge whole and with the right sign, the engine's
+// record is a legal game, and its end was reported once.
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "fixture.h"
+#include "notation.h"
+#include "usi.h"
+
+namespace marvek::e2e {
+namespace {
+
+namespace shogi = marvek::shogi;
+
+// Lines of `text` (LF separated, a CR before the LF dropped).
+std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    }
+    return lines;
+}
+
+struct Record {
+    std::vector<std::string> moves;  // signed CSA, in order
+    std::string end;                 // "%TORYO", "%TSUMI" or "" (still open)
+    std::string problem;             // what is wrong with its layout, if anything
+};
+
+// game.csa as the real engine writes it: a header, then each move or end
+// marker followed by its time line.
+Record parseRecord(std::string_view text) {
+    Record record;
+    std::vector<std::string> lines = linesOf(text);
+    const std::vector<std::string> header = {"'Stand-in Bonanza 1.0", "$START_TIME:", "PI", "+"};
+    if (lines.size() < header.size()) {
+        record.problem = "no header";
+        return record;
+    }
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (!lines[i].starts_with(header[i])) record.problem = "header line " + std::to_string(i + 1) + ": " + lines[i];
+    }
+    for (std::size_t i = header.size(); i < lines.size() && record.problem.empty(); i += 2) {
+        const std::string& line = lines[i];
+        if (i + 1 >= lines.size() || !lines[i + 1].starts_with("T")) {
+            record.problem = "no time line after " + line;
+        } else if (!record.end.empty()) {
+            record.problem = "a line after the end: " + line;
+        } else if (line == "%TORYO" || line == "%TSUMI") {
+            record.end = line;
+        } else if (line.size() == 7 && line[0] == (record.moves.size() % 2 == 0 ? '+' : '-')) {
+            record.moves.push_back(line);
+        } else {
+            record.problem = "not the next move: " + line;
+        }
+    }
+    return record;
+}
+
+// The lines "ply N: <who> <signed move> (...)" the GUI prints for each move.
+std::vector<std::string> guiMoves(std::string_view output, std::string_view who) {
+    std::vector<std::string> moves;
+    const std::string marker = ": " + std::string(who) + " ";
+    for (const std::string& line : linesOf(output)) {
+        std::size_t at = line.find(marker);
+        if (!line.starts_with("ply ") || at == std::string::npos) continue;
+        std::string rest = line.substr(at + marker.size());
+        moves.push_back(rest.substr(0, rest.find(' ')));
+    }
+    return moves;
+}
+
+std::vector<std::string> everyOther(const std::vector<std::string>& moves, std::size_t first) {
+    std::vector<std::string> out;
+    for (std::size_t i = first; i < moves.size(); i += 2) out.push_back(moves[i]);
+    return out;
+}
+
+// The engine's own "move" lines in the transcript, without the word.
+std::vector<std::string> transcriptMoves(std::string_view transcript) {
+    std::vector<std::string> moves;
+    for (const std::string& line : linesOf(transcript)) {
+        if (!line.starts_with("move")) continue;
+        // The bridge's text writer doubles the engine's CR: "move3334FU\r\r\n".
+        std::string move = line.substr(4);
+        while (!move.empty() && move.back() == '\r') move.pop_back();
+        moves.push_back(move);
+    }
+    return moves;
+}
+
+struct Replay {
+    std::string problem;    // the first move fairy-stockfish refuses, if any
+    bool sideToMoveMated = false;
+    shogi::Side sideToMove = shogi::Side::Black;
+};
+
+// Replays the record on the board, checking each move against
+// fairy-stockfish's legal moves.
+Replay replay(shogi::Engine& engine, const std::vector<std::string>& moves) {
+    Replay result;
+    shogi::Board board = shogi::startPosition();
+    std::vector<std::string> usi;
+    for (const std::string& csa : moves) {
+        shogi::MoveParse parsed = shogi::parseCsaMove(board, csa);
+        shogi::LegalMoves legal = shogi::legalMoves(engine, usi, 10000);
+        if (!parsed.ok() || !legal.status.ok()) {
+            result.problem = csa + ": " + parsed.reason + legal.status.detail;
+            return result;
+        }
+        std::string move = shogi::usiMove(parsed.move);
+        if (std::find(legal.moves.begin(), legal.moves.end(), move) == legal.moves.end()) {
+            result.problem = csa + " is illegal after " + std::to_string(usi.size()) + " plies";
+            return result;
+        }
+        shogi::applyMove(board, parsed.move);
+        usi.push_back(move);
+    }
+    shogi::noLegalMoves(engine, usi, 10000, result.sideToMoveMated);
+    result.sideToMove = board.toMove;
+    return result;
+}
+
+struct GameCase {
+    const char* name;
+    int guiSkill;     // fairy-stockfish Skill Level of each side: a weak side
+    int engineSkill;  // makes an end by checkmate likely within the limit
+    int maxPlies;
+};
+
+class RealGame : public BridgeTest {
+protected:
+    void SetUp() override {
+        if (onWindows()) GTEST_SKIP() << "play mode needs Linux (fairy-stockfish)";
+        if (access(shogi::kFairyStockfishPath, X_OK) != 0)
+            GTEST_SKIP() << shogi::kFairyStockfishPath << " is not installed";
+        ASSERT_TRUE(shogi::startEngine(referee, shogi::kFairyStockfishPath, 10000).ok());
+    }
+    void TearDown() override {
+        shogi::quitEngine(referee, 1000);
+        BridgeTest::TearDown();
+    }
+    shogi::Engine referee;
+};
+
+TEST_F(RealGame, EveryMoveCrossesTheBridgeAndTheRecordIsALegalGameWithOneEnd) {
+    const GameCase games[] = {
+        {"the GUI outplays the engine", 20, -20, 200},
+        {"the engine outplays the GUI", -20, 20, 200},
+        {"even sides stopped by the move limit", 20, 20, 24},
+    };
+    for (const GameCase& game : games) {
+        SCOPED_TRACE(game.name);
+        startAndWaitForFirstPing("MONITOR_INTERVAL:20\nCOMMAND_BEGIN:\nlimit time 0 1\nCOMMAND_END:\n",
+                                 "mode=play\nthink_ms=30\nskill=" + std::to_string(game.engineSkill) + "\n");
+        const std::filesystem::path guiOut = dir.root / "gui-output.txt";
+        Process gui = startProcess({launch().gui, "--timeout-ms", "20000", "selfplay", "--think-ms", "30",
+                                    "--max-moves", std::to_string(game.maxPlies), "--skill",
+                                    std::to_string(game.guiSkill)},
+                                   dir.engineDir, guiOut, dir.root / "gui-error.txt");
+        ASSERT_TRUE(waitForExit(gui, 100s)) << "the GUI did not finish the game";
+        const std::string output = readBytes(guiOut);
+        const std::string guiErr = readBytes(dir.root / "gui-error.txt");
+        EXPECT_EQ(gui.exitStatus, 0) << guiErr;
+        EXPECT_EQ(exitStatus(), 0) << "the bridge did not end on /EXIT: " << err();
+        EXPECT_EQ(guiErr.find("warning"), std::string::npos) << guiErr;
+
+        Record record = parseRecord(readBytes(dir.engineDir / "game.csa"));
+        ASSERT_EQ(record.problem, "") << readBytes(dir.engineDir / "game.csa");
+        ASSERT_FALSE(record.moves.empty());
+        Replay played = replay(referee, record.moves);
+        EXPECT_EQ(played.problem, "");
+
+        // The GUI plays Black: its moves are the record's even plies, the
+        // engine's the odd ones, and each crossed the bridge unchanged.
+        const std::vector<std::string> guiSide = everyOther(record.moves, 0);
+        const std::vector<std::string> engineSide = everyOther(record.moves, 1);
+        EXPECT_EQ(guiMoves(output, "gui"), guiSide);
+        EXPECT_EQ(guiMoves(output, "engine"), engineSide) << "what command.b2g held, sign included";
+        std::vector<std::string> printed = transcriptMoves(transcript());
+        ASSERT_EQ(printed.size(), engineSide.size());
+        for (std::size_t i = 0; i < printed.size(); ++i) EXPECT_EQ("-" + printed[i], engineSide[i]);
+
+        // The engine received "new", the settings, and exactly the GUI's
+        // moves without their sign (plus "%TORYO" if the GUI resigned).
+        std::string sent = "new\nlimit time 0 1\n";
+        for (const std::string& move : guiSide) sent += move.substr(1) + "\n";
+
+        // One end, told once by whoever saw it.
+        EXPECT_EQ(countOf(output, "Result: "), 1u) << output;
+        const std::size_t bonanzaResigned = countOf(err(), "BONANZA RESIGNED.");
+        const std::size_t playerResigned = countOf(err(), "PLAYER RESIGNED.");
+        if (!record.end.empty()) {
+            // The engine lost: the GUI's last move mated it, which only the
+            // record tells (fairy-stockfish would resign only when mated, and
+            // the engine never gets to think in a mated position).
+            EXPECT_TRUE(played.sideToMoveMated);
+            EXPECT_EQ(played.sideToMove, shogi::Side::White);
+            EXPECT_EQ(record.end, "%TSUMI");
+            EXPECT_EQ(bonanzaResigned, 1u) << err();
+            EXPECT_EQ(playerResigned, 0u);
+            EXPECT_NE(output.find("Result: Black (+) wins by checkmate"), std::string::npos) << output;
+        } else if (played.sideToMoveMated) {
+            // The engine mated the GUI, which resigned.
+            EXPECT_EQ(played.sideToMove, shogi::Side::Black);
+            EXPECT_EQ(playerResigned, 1u) << err();
+            EXPECT_EQ(bonanzaResigned, 0u);
+            EXPECT_NE(output.find("Result: White (-) wins by checkmate"), std::string::npos) << output;
+            sent += "%TORYO\n";
+        } else {
+            EXPECT_EQ(bonanzaResigned + playerResigned, 0u) << err();
+            const bool limit = static_cast<int>(record.moves.size()) == game.maxPlies &&
+                               output.find("Result: no result: stopped at the move limit") != std::string::npos;
+            const bool repetition = output.find("Result: draw by repetition") != std::string::npos;
+            EXPECT_TRUE(limit || repetition) << output.substr(output.rfind("Moves ("));
+        }
+        EXPECT_EQ(withoutPings(received()), sent);
+        if (!HasFailure()) removeStartDir(dir);
+    }
+}
+
+}  // namespace
+}  // namespace marvek::e2e

@@ -1,0 +1,565 @@
+#include "gui/match.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board.h"
+#include "common/text.h"
+#include "gui/mailbox.h"
+#include "notation.h"
+#include "render.h"
+#include "usi.h"
+
+namespace gui {
+
+namespace fs = std::filesystem;
+namespace shogi = marvek::shogi;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kPollMs = 5;
+constexpr int kQuickMs = 10000;  // perft and isready: answered at once
+constexpr int kSlackMs = 2000;   // overrun allowed to the GUI side's search
+constexpr int kRepetitions = 4;  // sennichite: the same position four times
+
+long long ms_since(Clock::time_point t0) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+}
+
+shogi::Side side_of(char sign) { return sign == '-' ? shogi::Side::White : shogi::Side::Black; }
+const char* side_name(shogi::Side side) { return side == shogi::Side::Black ? "Black (+)" : "White (-)"; }
+
+// ---- the bridge ------------------------------------------------------------
+
+struct Link {
+    fs::path dir;
+    int timeout_ms = 10000;
+    bool answered = false;  // the bridge has replied at least once in this run
+    std::FILE* err = stderr;
+};
+
+// The bridge's poll interval from marvek.cfg beside the engine directory
+// (1000 ms without it), to know how long a line with no reply takes to be
+// read.
+int bridge_interval_ms(const fs::path& dir) {
+    int interval = 1000;
+    std::FILE* f = std::fopen((dir / ".." / "marvek.cfg").string().c_str(), "rb");
+    if (f == nullptr) return interval;
+    char line[256];
+    constexpr std::string_view kKey = "MONITOR_INTERVAL:";
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        std::string_view l = text::strip_line_end(line);
+        if (l.substr(0, kKey.size()) == kKey) text::parse_int(text::trim(l.substr(kKey.size())), interval);
+    }
+    std::fclose(f);
+    return std::clamp(interval, 0, 10000);
+}
+
+std::string absolute_dir(const fs::path& dir) {
+    std::error_code ec;
+    fs::path p = fs::absolute(dir, ec);
+    return (ec ? dir : p.lexically_normal()).string();
+}
+
+// Writes a line for which the bridge sends no reply ("-", "%TORYO", "/EXIT")
+// and waits long enough for the bridge to have read it before the next line
+// replaces it.
+bool send_unanswered(Link& link, std::string_view line) {
+    if (!write_replace(link.dir / kToBridge, std::string(line) + "\r\n")) {
+        std::fprintf(link.err, "standin_gui: cannot write %s in %s\n", kToBridge, absolute_dir(link.dir).c_str());
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * bridge_interval_ms(link.dir) + 50));
+    return true;
+}
+
+// Writes the line and waits for command.b2g to be rewritten with a reply;
+// says on stderr at most once a second what is outstanding, and why there is
+// no reply when none comes in time.
+bool exchange(Link& link, std::string_view line, std::string& reply) {
+    const fs::path reply_path = link.dir / kFromBridge;
+    Watch watch{read_state(reply_path)};
+    if (!write_replace(link.dir / kToBridge, std::string(line) + "\r\n")) {
+        std::fprintf(link.err, "standin_gui: cannot write %s in %s\n", kToBridge, absolute_dir(link.dir).c_str());
+        return false;
+    }
+    Clock::time_point t0 = Clock::now();
+    long long next_note = 1000;
+    for (;;) {
+        FileState now = read_state(reply_path);
+        if (observe(watch, now) && now.exists && !text::strip_line_end(now.content).empty()) {
+            reply = std::string(text::strip_line_end(now.content));
+            link.answered = true;
+            return true;
+        }
+        long long waited = ms_since(t0);
+        if (waited >= link.timeout_ms) break;
+        if (waited >= next_note) {
+            std::fprintf(link.err, "standin_gui: waiting for the reply to \"%.*s\" (%lld s)\n",
+                         static_cast<int>(line.size()), line.data(), waited / 1000);
+            std::fflush(link.err);
+            next_note += 1000;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    const std::string where = absolute_dir(link.dir);
+    if (!link.answered) {
+        FileState pending = read_state(link.dir / kToBridge);
+        std::fprintf(link.err,
+                     "standin_gui: no reply from the bridge within %d s: is marvek running in %s/..?\n"
+                     "standin_gui: (%s %s)\n",
+                     link.timeout_ms / 1000, where.c_str(), kToBridge,
+                     pending.exists ? "still holds the line: nobody has read it"
+                                    : "was taken away: the bridge saw it but gave no reply; is the engine "
+                                      "bonanza.exe starting? see the bridge's console");
+    } else {
+        std::fprintf(link.err,
+                     "standin_gui: no reply to \"%.*s\" within %d s: the bridge answered before, so the engine "
+                     "may have stopped; see %s/../marvek.log and the bridge's console\n",
+                     static_cast<int>(line.size()), line.data(), link.timeout_ms / 1000, where.c_str());
+    }
+    return false;
+}
+
+// ---- the game ---------------------------------------------------------------
+
+struct Game {
+    shogi::Board board = shogi::startPosition();
+    std::vector<std::string> usi;  // moves from the start, for fairy-stockfish
+    std::vector<std::string> csa;  // the same, signed CSA
+    shogi::Move last;
+    bool has_last = false;
+    std::map<std::string, int> seen;  // positions (SFEN less the move number)
+};
+
+std::string position_key(const shogi::Board& board) {
+    std::string sfen = shogi::toSfen(board);
+    return sfen.substr(0, sfen.rfind(' '));
+}
+
+void play_move(Game& g, const shogi::Move& move) {
+    shogi::applyMove(g.board, move);
+    g.usi.push_back(shogi::usiMove(move));
+    g.csa.push_back(shogi::csaMove(move, true));
+    g.last = move;
+    g.has_last = true;
+    ++g.seen[position_key(g.board)];
+}
+
+void show_board(std::FILE* out, const Game& g) {
+    std::fputs(shogi::renderBoard(g.board, g.has_last ? &g.last : nullptr).c_str(), out);
+    std::fflush(out);
+}
+
+void show_move(std::FILE* out, const Game& g, const char* who) {
+    std::fprintf(out, "\nply %zu: %s %s (%s)\n", g.csa.size(), who, g.csa.back().c_str(), g.usi.back().c_str());
+    show_board(out, g);
+}
+
+void show_moves(std::FILE* out, const Game& g) {
+    std::fprintf(out, "Moves (%zu plies):", g.csa.size());
+    for (std::size_t i = 0; i < g.csa.size(); ++i) {
+        if (i % 10 == 0) std::fprintf(out, "\n  %3zu.", i + 1);
+        std::fprintf(out, " %s", g.csa[i].c_str());
+    }
+    std::fputs("\n", out);
+}
+
+// Why fairy-stockfish refuses a move that the board accepted, as far as the
+// board can tell.
+std::string illegal_reason(const Game& g, const shogi::Move& move, const std::vector<std::string>& legal,
+                           bool usi_typed) {
+    if (move.from.file == 0) {
+        if (move.piece == shogi::Kind::FU) {
+            for (int rank = 1; rank <= shogi::kBoardSize; ++rank) {
+                shogi::Piece p = shogi::pieceAt(g.board, {move.to.file, rank});
+                if (p.kind == shogi::Kind::FU && p.owner == move.side)
+                    return "illegal move: two FU on file " + std::to_string(move.to.file) + " (nifu)";
+            }
+        }
+        return "illegal move: a drop of " + std::string(shogi::kindName(move.piece)) +
+               " there (it could never move, mates with a pawn, or leaves your king in check)";
+    }
+    const std::string from = shogi::usiSquare(move.from);
+    const std::string to = shogi::usiSquare(move.to);
+    for (const std::string& m : legal) {
+        if (m.substr(0, 4) == from + to)
+            return move.promote ? "illegal move: this piece cannot promote here"
+                                : "illegal move: this piece must promote there (CSA: name the promoted piece; "
+                                  "USI: add +)";
+    }
+    auto square = [&](shogi::Square sq) { return usi_typed ? shogi::usiSquare(sq) : shogi::csaSquare(sq); };
+    return "illegal move: the " + std::string(shogi::kindName(shogi::pieceAt(g.board, move.from).kind)) + " on " +
+           square(move.from) + " cannot go to " + square(move.to) + " (out of reach, blocked, or check)";
+}
+
+bool is_legal(const std::vector<std::string>& legal, const std::string& usi) {
+    return std::find(legal.begin(), legal.end(), usi) != legal.end();
+}
+
+// The engine's reply to a move: its signed move, or "%TORYO" at the end.
+enum class Reply { move, end, bad };
+
+Reply take_reply(shogi::Engine& usi, Game& g, const std::string& reply, char engine_sign, std::FILE* out,
+                 std::FILE* err) {
+    if (reply == "%TORYO") return Reply::end;
+    if (reply.size() != 7 || (reply[0] != '+' && reply[0] != '-')) {
+        std::fprintf(err, "standin_gui: the bridge replied \"%s\", which is no signed move\n",
+                     text::show(reply).c_str());
+        return Reply::bad;
+    }
+    if (reply[0] != engine_sign) {
+        std::fprintf(err, "standin_gui: warning: the engine's move came signed %c, expected %c\n", reply[0],
+                     engine_sign);
+    }
+    shogi::MoveParse parsed = shogi::parseCsaMove(g.board, std::string_view(reply).substr(1));
+    if (!parsed.ok()) {
+        std::fprintf(err, "standin_gui: the engine's move %s is refused: %s\n", reply.c_str(), parsed.reason.c_str());
+        return Reply::bad;
+    }
+    shogi::LegalMoves legal = shogi::legalMoves(usi, g.usi, kQuickMs);
+    if (!legal.status.ok()) {
+        std::fprintf(err, "standin_gui: fairy-stockfish: %s\n", legal.status.detail.c_str());
+        return Reply::bad;
+    }
+    if (!is_legal(legal.moves, shogi::usiMove(parsed.move))) {
+        std::fprintf(err, "standin_gui: the engine's move %s is illegal here\n", reply.c_str());
+        return Reply::bad;
+    }
+    play_move(g, parsed.move);
+    std::fprintf(out, "\nply %zu: engine %s (%s)\n", g.csa.size(), reply.c_str(), g.usi.back().c_str());
+    show_board(out, g);
+    return Reply::move;
+}
+
+// How the game stands when `mover` is to move: true with the result set when
+// it is over (no legal move, or the same position a fourth time).
+bool game_over(shogi::Engine& usi, const Game& g, std::string& result, bool& failed) {
+    failed = false;
+    if (!g.csa.empty() && g.seen.at(position_key(g.board)) >= kRepetitions) {
+        result = "draw by repetition (sennichite)";
+        return true;
+    }
+    bool none = false;
+    shogi::UsiStatus status = shogi::noLegalMoves(usi, g.usi, kQuickMs, none);
+    if (!status.ok()) {
+        failed = true;
+        result = "fairy-stockfish failed: " + status.detail;
+        return true;
+    }
+    if (none) result = std::string(side_name(shogi::opponent(g.board.toMove))) + " wins by checkmate";
+    return none;
+}
+
+// After "%TORYO" from the bridge: the engine resigned, or had been mated.
+std::string engine_lost(shogi::Engine& usi, const Game& g) {
+    bool none = false;
+    shogi::noLegalMoves(usi, g.usi, kQuickMs, none);
+    return std::string(side_name(shogi::opponent(g.board.toMove))) +
+           (none ? " wins by checkmate" : " wins by resignation");
+}
+
+bool start_fairy(shogi::Engine& usi, std::FILE* err) {
+    shogi::UsiStatus status = shogi::startEngine(usi, shogi::kFairyStockfishPath, kQuickMs);
+    if (status.ok()) return true;
+    std::fprintf(err,
+                 "standin_gui: cannot start fairy-stockfish: %s\n"
+                 "standin_gui: install it with: apt-get install fairy-stockfish\n",
+                 status.detail.c_str());
+    return false;
+}
+
+// "/NEW" and "/READY"; for the GUI as White, the engine is asked to move
+// first. Returns false when the bridge did not answer.
+bool open_game(Link& link, shogi::Engine& usi, Game& g, char gui_sign, const char* gui_name, std::FILE* out,
+               std::FILE* err, bool& over) {
+    over = false;
+    g = Game{};
+    std::string reply;
+    if (!exchange(link, "/NEW", reply)) return false;
+    if (reply != "/READY") {
+        std::fprintf(err, "standin_gui: \"/NEW\" was answered \"%s\", not /READY\n", text::show(reply).c_str());
+        return false;
+    }
+    std::fprintf(out, "New game: %s %s, the engine %s.\n", gui_name, side_name(side_of(gui_sign)),
+                 side_name(shogi::opponent(side_of(gui_sign))));
+    shogi::newGame(usi, kQuickMs);
+    if (gui_sign == '+') {
+        show_board(out, g);
+        return true;
+    }
+    // The bridge signs the engine's moves opposite to the GUI's last sign; a
+    // sign alone tells it the GUI is White before the engine's first move.
+    if (!send_unanswered(link, "-") || !exchange(link, "/MOVE", reply)) return false;
+    Reply r = take_reply(usi, g, reply, '+', out, err);
+    if (r == Reply::bad) return false;
+    over = r == Reply::end;
+    return true;
+}
+
+void finish(std::FILE* out, const Game& g, const std::string& result) {
+    std::fputs("\n", out);
+    if (!g.csa.empty()) show_moves(out, g);
+    std::fprintf(out, "Result: %s\n", result.c_str());
+    std::fflush(out);
+}
+
+}  // namespace
+
+int run_selfplay(const MatchOptions& o) {
+    Link link{o.dir, o.timeout_ms, false, o.err};
+    shogi::Engine usi;
+    if (!start_fairy(usi, o.err)) return 1;
+    if (o.skill != 20) shogi::setOption(usi, "Skill Level", std::to_string(o.skill), kQuickMs);
+    const shogi::Side gui_side = side_of(o.side);
+    const char engine_sign = o.side == '+' ? '-' : '+';
+    Clock::time_point t0 = Clock::now();
+
+    Game g;
+    bool over = false;
+    int status = 1;
+    std::string result;
+    if (open_game(link, usi, g, o.side, "the GUI plays", o.out, o.err, over)) {
+        status = 0;
+        if (over) result = engine_lost(usi, g);
+        while (!over) {
+            bool failed = false;
+            if (game_over(usi, g, result, failed)) {
+                if (failed) status = 1;
+                // Mated: the GUI's player resigns, as a GUI would.
+                if (!failed && g.board.toMove == gui_side) send_unanswered(link, "%TORYO");
+                break;
+            }
+            if (static_cast<int>(g.csa.size()) >= o.max_plies) {
+                // Checked at the GUI's turn: the engine's reply may take the
+                // game one ply past the limit.
+                result = "no result: stopped at the move limit after " + std::to_string(g.csa.size()) + " plies";
+                break;
+            }
+            shogi::BestMove best = shogi::bestMove(usi, g.usi, o.think_ms, kSlackMs);
+            if (!best.status.ok() || best.move == "resign" || best.move == "win") {
+                if (!best.status.ok()) {
+                    status = 1;
+                    result = "fairy-stockfish failed: " + best.status.detail;
+                } else if (best.move == "win") {
+                    result = std::string(side_name(gui_side)) + " declares a win (entering king)";
+                } else {
+                    send_unanswered(link, "%TORYO");
+                    result = std::string(side_name(shogi::opponent(gui_side))) + " wins by resignation";
+                }
+                break;
+            }
+            shogi::MoveParse parsed = shogi::parseUsiMove(g.board, best.move);
+            if (!parsed.ok()) {
+                status = 1;
+                result = "fairy-stockfish played " + best.move + ": " + parsed.reason;
+                break;
+            }
+            play_move(g, parsed.move);
+            show_move(o.out, g, "gui");
+            std::string reply;
+            if (!exchange(link, g.csa.back(), reply)) {
+                status = 1;
+                result = "no reply from the bridge";
+                break;
+            }
+            Reply r = take_reply(usi, g, reply, engine_sign, o.out, o.err);
+            if (r == Reply::bad) {
+                status = 1;
+                result = "the bridge's reply was refused";
+                break;
+            }
+            if (r == Reply::end) {
+                result = engine_lost(usi, g);
+                break;
+            }
+        }
+    } else {
+        result = "no game: the bridge did not start one";
+    }
+    finish(o.out, g, result);
+    std::fprintf(o.out, "Time: %.1f s\n", static_cast<double>(ms_since(t0)) / 1000.0);
+    send_unanswered(link, "/EXIT");
+    shogi::quitEngine(usi, 1000);
+    return status;
+}
+
+namespace {
+
+constexpr const char* kHelp =
+    "Moves: CSA like 7776FU, 0055KA (a drop), 2822RY (the piece after the move, so a\n"
+    "       promotion names the promoted piece), or USI like 7g7f, B*5e, 2b2h+.\n"
+    "       Files 1-9 run right to left; ranks 1-9 (a-i) top to bottom.\n"
+    "Commands: board (show the board), moves (the move list), resign,\n"
+    "          new (a new game once this one is over), quit (ends the bridge too), help.\n";
+
+// One line of input, without its line end; false at end of input. A line
+// longer than the buffer is read to its end and returned cut.
+bool read_line(std::FILE* in, std::string& line) {
+    char buf[256];
+    line.clear();
+    if (std::fgets(buf, sizeof buf, in) == nullptr) return false;
+    line = buf;
+    while (!line.empty() && line.back() != '\n' && std::fgets(buf, sizeof buf, in) != nullptr) {
+        if (line.size() < 1024) line += buf;
+        if (std::string_view(buf).find('\n') != std::string_view::npos) break;
+    }
+    line = std::string(text::trim(line));
+    return true;
+}
+
+// The typed move in either notation; `reason` tells why it is refused.
+bool parse_typed(const Game& g, std::string typed, shogi::Move& move, std::string& reason, bool& csa) {
+    std::string_view body = typed;
+    if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
+    csa = body.size() >= 2 && std::isdigit(static_cast<unsigned char>(body[0])) &&
+                     std::isdigit(static_cast<unsigned char>(body[1]));
+    if (csa) {
+        for (char& c : typed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    } else if (typed.size() > 1 && typed[1] == '*') {
+        typed[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(typed[0])));
+    }
+    shogi::MoveParse parsed = csa ? shogi::parseCsaMove(g.board, typed) : shogi::parseUsiMove(g.board, typed);
+    if (!parsed.ok()) {
+        reason = parsed.reason;
+        if (parsed.error == shogi::MoveError::BadNotation)
+            reason += " (try 7776FU or 7g7f; \"help\" shows more)";
+        return false;
+    }
+    move = parsed.move;
+    return true;
+}
+
+}  // namespace
+
+int run_play(const MatchOptions& o) {
+    Link link{o.dir, o.timeout_ms, false, o.err};
+    shogi::Engine usi;
+    if (!start_fairy(usi, o.err)) return 1;
+    const shogi::Side you = side_of(o.side);
+    const char engine_sign = o.side == '+' ? '-' : '+';
+    std::fprintf(o.out, "You play %s against the engine, through the bridge in %s.\n%s", side_name(you),
+                 absolute_dir(o.dir).c_str(), kHelp);
+
+    Game g;
+    bool over = false;
+    int status = 0;
+    if (!open_game(link, usi, g, o.side, "you play", o.out, o.err, over)) {
+        shogi::quitEngine(usi, 1000);
+        return 1;
+    }
+    if (over) finish(o.out, g, engine_lost(usi, g));
+    bool told_over = false;
+    std::string line;
+    for (;;) {
+        if (!over) {
+            std::string result;
+            bool failed = false;
+            if (game_over(usi, g, result, failed)) {
+                if (failed) {
+                    status = 1;
+                    std::fprintf(o.err, "standin_gui: %s\n", result.c_str());
+                    break;
+                }
+                // Mated: resign for the person, as the GUI would.
+                if (g.board.toMove == you) send_unanswered(link, "%TORYO");
+                finish(o.out, g, result);
+                over = true;
+            }
+        }
+        if (over && !told_over) {
+            std::fprintf(o.out, "Game over: \"new\" for another game, \"quit\" to end.\n");
+            told_over = true;
+        }
+        if (!over) told_over = false;
+        std::fprintf(o.out, over ? "> " : "%s, your move> ", side_name(you));
+        std::fflush(o.out);
+        if (!read_line(o.in, line)) {
+            std::fputs("\n", o.out);
+            break;  // end of input: as "quit"
+        }
+        if (line.empty()) continue;
+        std::string word = line;
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (word == "quit" || word == "exit") break;
+        if (word == "help") {
+            std::fputs(kHelp, o.out);
+            continue;
+        }
+        if (word == "board") {
+            show_board(o.out, g);
+            continue;
+        }
+        if (word == "moves") {
+            show_moves(o.out, g);
+            continue;
+        }
+        if (word == "new") {
+            if (!over) {
+                std::fputs("The game is still on: \"resign\" first.\n", o.out);
+                continue;
+            }
+            if (!open_game(link, usi, g, o.side, "you play", o.out, o.err, over)) {
+                status = 1;
+                break;
+            }
+            if (over) finish(o.out, g, engine_lost(usi, g));
+            continue;
+        }
+        if (over) {
+            std::fputs("The game is over: \"new\" or \"quit\".\n", o.out);
+            continue;
+        }
+        if (word == "resign") {
+            send_unanswered(link, "%TORYO");
+            finish(o.out, g, std::string(side_name(shogi::opponent(you))) + " wins by resignation");
+            over = true;
+            continue;
+        }
+        shogi::Move move;
+        std::string reason;
+        bool csa = false;
+        if (!parse_typed(g, line, move, reason, csa)) {
+            std::fprintf(o.out, "Refused: %s\n", reason.c_str());
+            continue;
+        }
+        shogi::LegalMoves legal = shogi::legalMoves(usi, g.usi, kQuickMs);
+        if (!legal.status.ok()) {
+            std::fprintf(o.err, "standin_gui: fairy-stockfish: %s\n", legal.status.detail.c_str());
+            status = 1;
+            break;
+        }
+        if (!is_legal(legal.moves, shogi::usiMove(move))) {
+            std::fprintf(o.out, "Refused: %s\n", illegal_reason(g, move, legal.moves, !csa).c_str());
+            continue;
+        }
+        play_move(g, move);
+        show_move(o.out, g, "you");
+        std::string reply;
+        if (!exchange(link, g.csa.back(), reply)) {
+            status = 1;
+            break;
+        }
+        Reply r = take_reply(usi, g, reply, engine_sign, o.out, o.err);
+        if (r == Reply::bad) {
+            status = 1;
+            break;
+        }
+        if (r == Reply::end) {
+            finish(o.out, g, engine_lost(usi, g));
+            over = true;
+        }
+    }
+    send_unanswered(link, "/EXIT");
+    std::fputs("Sent /EXIT to the bridge.\n", o.out);
+    shogi::quitEngine(usi, 1000);
+    return status;
+}
+
+}  // namespace gui
