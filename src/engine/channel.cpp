@@ -25,8 +25,7 @@ void sendToEngine(EngineChannel& engine, const char* text) {
 }
 
 void flushEngine(EngineChannel& engine) {
-    platform::flushPipe(engine.process.inputWriter);
-    platform::flushPipe(engine.process.outputReader);
+    platform::flushChild(engine.process);
 }
 
 std::size_t readFromEngine(EngineChannel& engine, char* buffer) {

@@ -22,7 +22,8 @@ bool startEngine(EngineChannel& engine, std::int32_t priority);
 // Sends a NUL-terminated text; the result is not looked at by callers.
 void sendToEngine(EngineChannel& engine, const char* text);
 
-// Waits until the engine has taken what was sent.
+// Waits until the engine has taken what was sent, unless its output is
+// waiting to be read (it may then be blocked on a full pipe).
 void flushEngine(EngineChannel& engine);
 
 // Reads at most LINE_BUFFER_SIZE bytes into buffer (LINE_BUFFER_SIZE + 1

@@ -74,6 +74,12 @@ bool writePipe(Handle pipe, const char* data, std::size_t size);
 // Waits until the reader has taken what was written (where the platform can).
 void flushPipe(Handle pipe);
 
+// Flushes both of the child's pipes: waits until the child has taken what
+// was sent to it, unless output of the child is waiting to be read. A child
+// blocked writing into a full pipe reads nothing until the bridge has read,
+// so waiting on it then would hang both.
+void flushChild(const ChildProcess& child);
+
 // Reads at most size bytes, waiting until some arrive. Returns the number
 // read; 0 on failure or when the writer has gone.
 std::size_t readPipe(Handle pipe, char* buffer, std::size_t size);

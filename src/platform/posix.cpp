@@ -185,6 +185,8 @@ bool writePipe(Handle pipe, const char* data, std::size_t size) {
 // Pipes on POSIX have nothing to flush: written bytes are the reader's at once.
 void flushPipe(Handle) {}
 
+void flushChild(const ChildProcess&) {}
+
 std::size_t readPipe(Handle pipe, char* buffer, std::size_t size) {
     for (;;) {
         ssize_t count = read(static_cast<int>(pipe), buffer, size);

@@ -219,6 +219,14 @@ bool writePipe(Handle pipe, const char* data, std::size_t size) {
 // On the write end this waits until the engine has read everything sent.
 void flushPipe(Handle pipe) { FlushFileBuffers(toWin32(pipe)); }
 
+void flushChild(const ChildProcess& child) {
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(toWin32(child.outputReader), nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) {
+        flushPipe(child.inputWriter);
+    }
+    flushPipe(child.outputReader);
+}
+
 std::size_t readPipe(Handle pipe, char* buffer, std::size_t size) {
     DWORD wanted = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
     DWORD count = 0;

@@ -73,7 +73,10 @@ TEST_F(FaultTest, AnEngineThatEndsMakesTheRunEndWithoutAnswerAndKeepsWhatItSaid)
         EXPECT_EQ(exitStatus(), 2);
         EXPECT_TRUE(transcript().ends_with(c.transcriptEnd)) << transcript();
         EXPECT_EQ(reply(), c.guiMoves > 0 ? "-3334FU\r" : "");
-        EXPECT_NE(err().find("No response from bonanza."), std::string::npos) << err();
+        // On Windows the notice is a message box, acknowledged by the harness.
+        if (!onWindows()) {
+            EXPECT_NE(err().find("No response from bonanza."), std::string::npos) << err();
+        }
         removeStartDir(dir);
     }
 }
@@ -149,8 +152,12 @@ TEST_F(FaultTest, AHundredMegabyteFloodInOneWriteReachesTheTranscriptWhole) {
     // 5,000,000 lines "info filler NNNNNN" (20 bytes with CR LF), a pong line
     // after every 20,000 bytes so the heartbeat holds; at no pause the bridge
     // reads it 4048 bytes a cycle.
-    constexpr std::uintmax_t FLOOD = 100'000'000;
-    constexpr std::uintmax_t LINES = FLOOD / 20;
+    // Every pong line in the flood draws a ping, which the engine reads only
+    // once its flood is out. Linux pipes hold the 25 KB of pings of 100 MB;
+    // Windows pipes hold 4 KB, so there a tenth of the flood keeps the
+    // bridge's writes from waiting on an engine that does not read.
+    const std::uintmax_t FLOOD = onWindows() ? 10'000'000 : 100'000'000;
+    const std::uintmax_t LINES = FLOOD / 20;
     start("MONITOR_INTERVAL:0\n", "flood_bytes=" + std::to_string(FLOOD) + "\nflood_pong_every=20000\n");
     const std::uintmax_t expectedSize = BANNER_IN_TRANSCRIPT.size() + FLOOD + LINES;
     std::filesystem::path log = dir.root / "marvek.log";
