@@ -89,18 +89,24 @@ long long readProcField(const char* file, const char* key) {
     return std::strtoll(at, nullptr, 10);
 }
 
+// Reads /proc/<parent>/<name> into text (NUL-terminated); false on failure.
+bool readParentProcFile(const char* name, char* text, std::size_t size) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/%s", static_cast<int>(getppid()), name);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ssize_t length = read(fd, text, size - 1);
+    close(fd);
+    if (length <= 0) return false;
+    text[length] = '\0';
+    return true;
+}
+
 // The parent's CPU time in nanoseconds from /proc/PID/sched, whose
 // sum_exec_runtime reads "milliseconds.nanoseconds".
 long long parentCpuNanoseconds() {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/sched", static_cast<int>(getppid()));
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
     char text[8192];
-    ssize_t length = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (length <= 0) return -1;
-    text[length] = '\0';
+    if (!readParentProcFile("sched", text, sizeof text)) return -1;
     const char* at = std::strstr(text, "se.sum_exec_runtime");
     if (at == nullptr) return -1;
     at = std::strchr(at, ':');
@@ -114,15 +120,8 @@ long long parentCpuNanoseconds() {
 
 // utime + stime of the parent in clock ticks, from /proc/PID/stat.
 long long parentCpuTicks() {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(getppid()));
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
     char text[1024];
-    ssize_t length = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (length <= 0) return -1;
-    text[length] = '\0';
+    if (!readParentProcFile("stat", text, sizeof text)) return -1;
     // The command name may hold spaces: count fields after its ')'.
     const char* at = std::strrchr(text, ')');
     if (at == nullptr) return -1;

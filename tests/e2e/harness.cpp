@@ -90,9 +90,6 @@ Process startProcess(const std::vector<std::string>& command, const std::filesys
     return process;
 }
 
-namespace {
-
-// Collects the exit status if the process has ended; never waits.
 bool hasExited(Process& process) {
     if (process.finished) return true;
     int status = 0;
@@ -101,8 +98,6 @@ bool hasExited(Process& process) {
     process.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return true;
 }
-
-}  // namespace
 
 bool waitForExit(Process& process, std::chrono::milliseconds deadline) {
     auto until = Clock::now() + deadline;

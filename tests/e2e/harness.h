@@ -56,6 +56,10 @@ struct Process {
 Process startProcess(const std::vector<std::string>& command, const std::filesystem::path& directory,
                      const std::filesystem::path& stdoutPath, const std::filesystem::path& stderrPath);
 
+// True once the process has ended (then reaped, its status kept); never
+// waits and never kills.
+bool hasExited(Process& process);
+
 // Waits until the process ends or the deadline passes; kills it then.
 bool waitForExit(Process& process, std::chrono::milliseconds deadline);
 void killProcess(Process& process);

@@ -79,16 +79,6 @@ std::size_t fromEnvironment(const char* name, std::size_t fallback) {
     return value != nullptr && *value != '\0' ? std::stoul(value) : fallback;
 }
 
-// True once the process has ended (then reaped, its status kept); never
-// waits and never kills.
-bool hasEnded(Process& process) {
-    if (process.finished) return true;
-    int status = 0;
-    if (waitpid(process.pid, &status, WNOHANG) != process.pid) return false;
-    process.finished = true;
-    process.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return true;
-}
 
 using Soak = BridgeTest;
 
@@ -139,7 +129,7 @@ TEST_F(Soak, MemoryDescriptorsAndTranscriptHoldOverALongRun) {
     auto awaitReply = [&](std::string_view expected) {
         for (;;) {
             if (reply() == expected) return true;
-            if (hasEnded(run.process)) {
+            if (hasExited(run.process)) {
                 ended = true;
                 return false;
             }
