@@ -32,9 +32,11 @@ run_suite() {
 
 summary() {
   local status=$?
-  # ctest closes each suite with "N% tests passed, F tests failed out of T".
+  # ctest closes each suite with "N% tests passed, F tests failed out of T"
+  # and lists the tests that skipped themselves as "NN - name (Skipped)".
   awk '/tests passed, [0-9]+ tests failed out of/ { failed += $4; total += $NF }
-       END { printf "marvek: %d passed, %d failed\n", total - failed, failed }' "$log"
+       /^[[:space:]]*[0-9]+ - .*\(Skipped\)$/ { skipped++ }
+       END { printf "marvek: %d passed, %d failed, %d skipped\n", total - failed - skipped, failed, skipped }' "$log"
   exit "$status"
 }
 trap summary EXIT
