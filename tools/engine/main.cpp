@@ -6,22 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "common/file.h"
 #include "common/portable.h"
 #include "engine/config.h"
 #include "engine/session.h"
 
 namespace {
-
-std::string read_small_file(const char* path) {
-    std::string out;
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
-}
 
 void write_args(int argc, char** argv) {
     std::FILE* f = std::fopen("standin.args", "wb");
@@ -40,7 +30,7 @@ int main(int argc, char** argv) {
 
     engine::Session s;
     std::vector<std::string> warnings;
-    s.cfg = engine::load_config(read_small_file("standin.cfg"), get_env, warnings);
+    s.cfg = engine::load_config(file::read_whole("standin.cfg"), get_env, warnings);
     for (const std::string& w : warnings) std::fprintf(stderr, "standin_engine: %s\n", w.c_str());
 
     engine::session_start(s);

@@ -1,5 +1,7 @@
 #include "gui/mailbox.h"
 
+#include "common/file.h"
+
 #include <chrono>
 #include <cstdio>
 #include <system_error>
@@ -18,9 +20,7 @@ FileState read_state(const fs::path& p) {
     std::FILE* f = std::fopen(p.string().c_str(), "rb");
     if (f == nullptr) return FileState{};
     st.exists = true;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) st.content.append(buf, n);
+    file::read_stream(f, st.content);
     std::fclose(f);
     return st;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file.h"
 #include "common/portable.h"
 #include "common/text.h"
 #include "gui/match.h"
@@ -25,19 +26,12 @@ int usage(const char* why) {
     return 2;
 }
 
-bool read_all(std::FILE* f, std::string& out) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    return std::ferror(f) == 0;
-}
-
 int run_script(gui::Runner& r, const char* name) {
     std::string body;
     bool from_stdin = std::strcmp(name, "-") == 0;
     std::FILE* f = from_stdin ? stdin : std::fopen(name, "rb");
     if (f == nullptr) return usage((std::string("cannot open script ") + name).c_str());
-    bool ok = read_all(f, body);
+    bool ok = file::read_stream(f, body);
     if (!from_stdin) std::fclose(f);
     if (!ok) return usage((std::string("cannot read script ") + name).c_str());
 

@@ -1,5 +1,7 @@
 #include "temp_dir.h"
 
+#include "common/file.h"
+
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -23,16 +25,7 @@ TempDir::~TempDir() {
     fs::remove_all(path, ec);
 }
 
-std::string read_file(const fs::path& p) {
-    std::string out;
-    std::FILE* f = std::fopen(p.string().c_str(), "rb");
-    if (f == nullptr) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
-}
+std::string read_file(const fs::path& p) { return file::read_whole(p.string()); }
 
 void write_file(const fs::path& p, const std::string& content) {
     std::FILE* f = std::fopen(p.string().c_str(), "wb");
