@@ -12,8 +12,30 @@ namespace marvek {
 namespace {
 
 void sendPing(BridgeContext& context) {
+    if (context.dialect == EngineDialect::Usi) {
+        sendUsiHeartbeat(context.usi, context.engine);
+        return;
+    }
     std::snprintf(context.work, sizeof context.work, "ping\n");
     sendToEngine(context.engine, context.work);
+}
+
+bool startConfiguredEngine(BridgeContext& context) {
+    const BridgeSettings& settings = context.settings;
+    if (settings.usiEngine[0] == '\0') return startEngine(context.engine, settings.priority);
+    context.dialect = EngineDialect::Usi;
+    UsiStartup startup{settings.usiEngine, settings.usiOptions, settings.initCommand, settings.priority};
+    return startUsiEngine(context.usi, context.engine, startup, context.transcript);
+}
+
+// The heartbeat: an answer clears the count and sends the next ping.
+void countAnswer(BridgeContext& context, bool answered) {
+    if (answered) {
+        context.noResponseCount = 0;
+        sendPing(context);
+    } else {
+        ++context.noResponseCount;
+    }
 }
 
 // Start-up up to and including the engine start; false when the engine
@@ -37,7 +59,7 @@ bool startUp(BridgeContext& context) {
     context.watermark = 0;
     resetMailbox();
     context.lastCommand[0] = '\0';
-    if (!startEngine(context.engine, context.settings.priority)) return false;
+    if (!startConfiguredEngine(context)) return false;
     context.state = BridgeState::Idle;
     context.watermark = 0;
     sendPing(context);
@@ -57,6 +79,7 @@ bool runCycle(BridgeContext& context) {
 }
 
 void shutDown(BridgeContext& context) {
+    if (context.dialect == EngineDialect::Usi) quitUsiEngine(context.usi, context.engine, context.transcript);
     closeEngine(context.engine);
     platform::showNotice("Exit.", "");
     closeTranscript(context);
@@ -72,16 +95,18 @@ void handleEngineOutput(BridgeContext& context, std::size_t count) {
         ++context.noResponseCount;
         return;
     }
+    if (context.dialect == EngineDialect::Usi) {
+        UsiOutput output;
+        takeUsiOutput(context.usi, context.engine, chunk, context.transcript, output);
+        if (output.hasReply) writeReplyFile(output.reply);
+        countAnswer(context, output.answered);
+        return;
+    }
     if (extractEngineMove(context.outgoing, chunk, context.sideMark[0], context.moveCarry) == 1) {
         writeReplyFile(context.outgoing);
     }
     recordEngineOutput(context, chunk);
-    if (holdsPong(chunk, context.pongTail)) {
-        context.noResponseCount = 0;
-        sendPing(context);
-    } else {
-        ++context.noResponseCount;
-    }
+    countAnswer(context, holdsPong(chunk, context.pongTail));
 }
 
 int runBridge(BridgeContext& context) {

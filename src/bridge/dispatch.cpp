@@ -16,11 +16,17 @@ void upperCase(char* line) {
     }
 }
 
+bool speaksUsi(const BridgeContext& context) { return context.dialect == EngineDialect::Usi; }
+
 void startNewGame(BridgeContext& context) {
     reopenTranscript(context);
     resetMailbox();
     context.lastCommand[0] = '\0';
-    sendToEngine(context.engine, context.settings.initCommand);
+    if (speaksUsi(context)) {
+        sendUsiNewGame(context.usi, context.engine);
+    } else {
+        sendToEngine(context.engine, context.settings.initCommand);
+    }
     context.state = BridgeState::Initializing;
     std::fprintf(stderr, "Initialize... ");
     context.watermark = 0;
@@ -35,6 +41,10 @@ void dispatchSlashCommand(BridgeContext& context) {
             context.state = BridgeState::Exiting;
             break;
         case GuiCommandKind::Move:
+            if (speaksUsi(context)) {
+                sendUsiMoveRequest(context.usi, context.engine, context.transcript);
+                break;
+            }
             std::snprintf(context.outgoing, sizeof context.outgoing, "move\n");
             sendToEngine(context.engine, context.outgoing);
             break;
@@ -52,13 +62,21 @@ void dispatchCommand(BridgeContext& context) {
         case '+':
         case '-':
             std::snprintf(context.sideMark, sizeof context.sideMark, "%.1s", line);
+            if (speaksUsi(context)) {
+                sendUsiGuiMove(context.usi, context.engine, line, context.transcript);
+                break;
+            }
             std::snprintf(context.outgoing, sizeof context.outgoing, "%s\n", line + 1);
             sendToEngine(context.engine, context.outgoing);
             break;
         case '%':
             if (isResignCommand(line) == 1) {
-                std::snprintf(context.outgoing, sizeof context.outgoing, "%%TORYO\n");
                 std::fprintf(stderr, "PLAYER RESIGNED.\n");
+                if (speaksUsi(context)) {
+                    sendUsiResignation(context.usi, context.engine);
+                    break;
+                }
+                std::snprintf(context.outgoing, sizeof context.outgoing, "%%TORYO\n");
                 sendToEngine(context.engine, context.outgoing);
             }
             break;
@@ -75,7 +93,9 @@ void watchGameRecord(BridgeContext& context) {
         std::fprintf(stderr, "BONANZA RESIGNED.\n");
         writeReplyFile("%TORYO\n");
     }
-    if (context.state == BridgeState::Initializing && scanGameRecord(context.watermark) == 0) {
+    // A USI engine is told of the new game only once it has said it is ready.
+    if (context.state == BridgeState::Initializing && (!speaksUsi(context) || usiReadyForGame(context.usi)) &&
+        scanGameRecord(context.watermark) == 0) {
         writeReplyFile("/READY\n");
         std::fprintf(stderr, "READY.\n");
         context.state = BridgeState::Playing;

@@ -12,6 +12,8 @@ struct BridgeSettings {
     std::int32_t priority;
     std::int32_t monitorInterval;  // milliseconds
     char initCommand[LINE_BUFFER_SIZE];
+    char usiEngine[LINE_BUFFER_SIZE] = "";    // empty: the old engine, "bonanza.exe csa_shogi"
+    char usiOptions[LINE_BUFFER_SIZE] = "";   // one "name=value\n" line per USI_OPTION, in file order
 };
 
 inline constexpr const char* DEFAULT_CONFIG_PATH = "../marvek.cfg";

@@ -9,7 +9,7 @@ namespace marvek {
 
 bool startEngine(EngineChannel& engine, std::int32_t priority) {
     char searched[LINE_BUFFER_SIZE] = "";
-    if (!platform::startChild(ENGINE_PROGRAM, ENGINE_ARGUMENT, engine.process, searched,
+    if (!platform::startChild(ENGINE_PROGRAM, ENGINE_ARGUMENT, nullptr, engine.process, searched,
                               sizeof searched)) {
         std::fprintf(stderr, "ERROR: can't start \"%s %s\": looked for %s in %s\n",
                      ENGINE_PROGRAM, ENGINE_ARGUMENT, ENGINE_PROGRAM, searched);
@@ -17,6 +17,15 @@ bool startEngine(EngineChannel& engine, std::int32_t priority) {
     }
     std::printf("start: %s %s\n", ENGINE_PROGRAM, ENGINE_ARGUMENT);
     platform::setChildPriority(engine.process, priorityLevelOf(priority));
+    return true;
+}
+
+bool startEngineProgram(EngineChannel& engine, const char* path, const char* directory) {
+    char searched[LINE_BUFFER_SIZE] = "";
+    if (!platform::startChild(path, nullptr, directory, engine.process, searched, sizeof searched)) {
+        std::fprintf(stderr, "ERROR: can't start the USI engine (USI_ENGINE in marvek.cfg): %s\n", searched);
+        return false;
+    }
     return true;
 }
 

@@ -19,6 +19,10 @@ struct EngineChannel {
 // configured priority. On failure prints why on stderr and returns false.
 bool startEngine(EngineChannel& engine, std::int32_t priority);
 
+// Starts the program file at `path` with no arguments in `directory`. On
+// failure prints why on stderr and returns false.
+bool startEngineProgram(EngineChannel& engine, const char* path, const char* directory);
+
 // Sends a NUL-terminated text; the result is not looked at by callers.
 void sendToEngine(EngineChannel& engine, const char* text);
 

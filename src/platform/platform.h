@@ -56,13 +56,28 @@ struct ChildProcess {
 // Priority levels as the GUI's platform numbers them for threads.
 enum class PriorityLevel { Idle, Lowest, BelowNormal, Normal, AboveNormal, Highest, TimeCritical };
 
-// Starts "program argument" in the current directory, looking the program up
-// in the platform's own search order, with stdin and stdout on two new pipes
-// and stderr shared with the bridge. The bridge keeps no copy of the child's
-// pipe ends, so a read returns 0 bytes once the child has ended. On failure
-// returns false and describes in `searched` where the program was looked for.
-bool startChild(const char* program, const char* argument, ChildProcess& child,
-                char* searched, std::size_t searchedSize);
+// Starts "program argument" (no argument when it is null) in `directory`
+// (the current one when null), with stdin and stdout on two new pipes and
+// stderr shared with the bridge. A program named without a directory is
+// looked up in the platform's own search order; one with a directory is
+// taken as it is. The bridge keeps no copy of the child's pipe ends, so a
+// read returns 0 bytes once the child has ended. On failure returns false
+// and describes in `searched` where the program was looked for.
+bool startChild(const char* program, const char* argument, const char* directory,
+                ChildProcess& child, char* searched, std::size_t searchedSize);
+
+// --- program paths ---------------------------------------------------------
+
+// True for the characters that separate directories in a path here.
+bool isPathSeparator(char c);
+
+// Looks a program file up in the directories of PATH only. On success
+// stores its full path in `found`.
+bool findOnPath(const char* name, char* found, std::size_t size);
+
+// The absolute form of `path` (relative to the current directory). False
+// when it cannot be formed or does not fit.
+bool absolutePath(const char* path, char* absolute, std::size_t size);
 
 // Applies a priority level to the child; false when the system refuses.
 bool setChildPriority(const ChildProcess& child, PriorityLevel level);

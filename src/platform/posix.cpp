@@ -52,9 +52,27 @@ std::string ownDirectory() {
     return slash == std::string::npos ? std::string{} : self.substr(0, slash == 0 ? 1 : slash);
 }
 
+// A program in one of PATH's directories; empty when there is none.
+std::string searchPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    for (const char* start = path; start != nullptr && *start != '\0';) {
+        const char* end = std::strchr(start, ':');
+        std::string directory(start, end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start));
+        std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + program;
+        if (isExecutable(candidate)) return candidate;
+        start = end != nullptr ? end + 1 : nullptr;
+    }
+    return {};
+}
+
 // The Windows search order, as far as Linux has it: the directory of the
-// bridge's own program file, the current directory, then PATH.
+// bridge's own program file, the current directory, then PATH. A program
+// named with a directory is taken as it is.
 std::string findProgram(const char* program, std::string& searched) {
+    if (std::strchr(program, '/') != nullptr) {
+        searched = program;
+        return isExecutable(program) ? std::string(program) : std::string{};
+    }
     std::string directories[2] = {ownDirectory(), "."};
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd) != nullptr) directories[1] = cwd;
@@ -66,14 +84,7 @@ std::string findProgram(const char* program, std::string& searched) {
     }
     const char* path = std::getenv("PATH");
     searched += std::string("PATH (") + (path != nullptr ? path : "") + ")";
-    for (const char* start = path; start != nullptr && *start != '\0';) {
-        const char* end = std::strchr(start, ':');
-        std::string directory(start, end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start));
-        std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + program;
-        if (isExecutable(candidate)) return candidate;
-        start = end != nullptr ? end + 1 : nullptr;
-    }
-    return {};
+    return searchPath(program);
 }
 
 }  // namespace
@@ -107,8 +118,8 @@ std::int64_t fileLength(std::FILE* file) {
 
 bool removeFile(const char* path) { return std::remove(path) == 0; }
 
-bool startChild(const char* program, const char* argument, ChildProcess& child, char* searched,
-                std::size_t searchedSize) {
+bool startChild(const char* program, const char* argument, const char* directory, ChildProcess& child,
+                char* searched, std::size_t searchedSize) {
     std::string where;
     std::string found = findProgram(program, where);
     std::snprintf(searched, searchedSize, "%s", where.c_str());
@@ -128,6 +139,7 @@ bool startChild(const char* program, const char* argument, ChildProcess& child, 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    if (directory != nullptr) posix_spawn_file_actions_addchdir_np(&actions, directory);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
@@ -136,6 +148,12 @@ bool startChild(const char* program, const char* argument, ChildProcess& child, 
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
+    // The found path is absolute unless the program was named relative to
+    // the current directory: the child, started elsewhere, needs it whole.
+    if (directory != nullptr && found[0] != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd) != nullptr) found = std::string(cwd) + "/" + found;
+    }
     char* arguments[] = {const_cast<char*>(program), const_cast<char*>(argument), nullptr};
     pid_t pid = -1;
     int error = posix_spawn(&pid, found.c_str(), &actions, &attributes, arguments, environ);
@@ -193,6 +211,26 @@ std::size_t readPipe(Handle pipe, char* buffer, std::size_t size) {
         if (count >= 0) return static_cast<std::size_t>(count);
         if (errno != EINTR) return 0;
     }
+}
+
+bool isPathSeparator(char c) { return c == '/'; }
+
+bool findOnPath(const char* name, char* found, std::size_t size) {
+    std::string path = searchPath(name);
+    if (path.empty() || path.size() >= size) return false;
+    std::snprintf(found, size, "%s", path.c_str());
+    return true;
+}
+
+bool absolutePath(const char* path, char* absolute, std::size_t size) {
+    if (path[0] == '/') {
+        int length = std::snprintf(absolute, size, "%s", path);
+        return length >= 0 && static_cast<std::size_t>(length) < size;
+    }
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return false;
+    int length = std::snprintf(absolute, size, "%s/%s", cwd, path);
+    return length >= 0 && static_cast<std::size_t>(length) < size;
 }
 
 void closeChild(ChildProcess& child) {

@@ -117,8 +117,8 @@ std::int64_t fileLength(std::FILE* file) {
 
 bool removeFile(const char* path) { return DeleteFileA(path) != 0; }
 
-bool startChild(const char* program, const char* argument, ChildProcess& child, char* searched,
-                std::size_t searchedSize) {
+bool startChild(const char* program, const char* argument, const char* directory, ChildProcess& child,
+                char* searched, std::size_t searchedSize) {
     if (searchedSize > 0) searched[0] = '\0';
     HANDLE self = GetCurrentProcess();
     HANDLE savedOutput = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -155,15 +155,21 @@ bool startChild(const char* program, const char* argument, ChildProcess& child, 
     closeIfOpen(outputRead);
     closeIfOpen(inputWrite);
 
-    char commandLine[PATH_BUFFER_SIZE];  // CreateProcessA may write into it
-    std::snprintf(commandLine, sizeof commandLine, "%s %s", program, argument);
+    // CreateProcessA may write into the command line. A program without an
+    // argument is named by its full path, quoted since it may hold spaces.
+    char commandLine[2 * PATH_BUFFER_SIZE];
+    if (argument != nullptr) {
+        std::snprintf(commandLine, sizeof commandLine, "%s %s", program, argument);
+    } else {
+        std::snprintf(commandLine, sizeof commandLine, "\"%s\"", program);
+    }
     STARTUPINFOA startup;
     std::memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
     PROCESS_INFORMATION created;
     std::memset(&created, 0, sizeof created);
     bool started = duplicated && CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr,
-                                                nullptr, &startup, &created);
+                                                directory, &startup, &created);
     DWORD error = started ? ERROR_SUCCESS : GetLastError();
 
     SetStdHandle(STD_OUTPUT_HANDLE, savedOutput);
@@ -176,7 +182,12 @@ bool startChild(const char* program, const char* argument, ChildProcess& child, 
     if (!started) {
         closeIfOpen(bridgeOutputRead);
         closeIfOpen(bridgeInputWrite);
-        describeSearch(searched, searchedSize, error);
+        if (std::strpbrk(program, "\\/") != nullptr) {
+            std::snprintf(searched, searchedSize, "%s (Windows error %lu)", program,
+                          static_cast<unsigned long>(error));
+        } else {
+            describeSearch(searched, searchedSize, error);
+        }
         reportStartFailure(program, searched);
         return false;
     }
@@ -233,6 +244,22 @@ std::size_t readPipe(Handle pipe, char* buffer, std::size_t size) {
     // ERROR_BROKEN_PIPE once the engine has ended: 0, like any failure.
     if (!ReadFile(toWin32(pipe), buffer, wanted, &count, nullptr)) return 0;
     return count;
+}
+
+bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool findOnPath(const char* name, char* found, std::size_t size) {
+    char path[32767];
+    DWORD length = GetEnvironmentVariableA("PATH", path, static_cast<DWORD>(sizeof path));
+    if (length == 0 || length >= sizeof path) return false;
+    char* part = nullptr;
+    DWORD foundLength = SearchPathA(path, name, ".exe", static_cast<DWORD>(size), found, &part);
+    return foundLength > 0 && foundLength < size;
+}
+
+bool absolutePath(const char* path, char* absolute, std::size_t size) {
+    DWORD length = GetFullPathNameA(path, static_cast<DWORD>(size), absolute, nullptr);
+    return length > 0 && length < size;
 }
 
 void closeChild(ChildProcess& child) {

@@ -33,7 +33,7 @@ protected:
 
     void startTestChild() {
         char searched[512] = "";
-        ASSERT_TRUE(startChild(CHILD, "csa_shogi", child, searched, sizeof searched)) << searched;
+        ASSERT_TRUE(startChild(CHILD, "csa_shogi", nullptr, child, searched, sizeof searched)) << searched;
     }
 
     // One command line out, one answer line back (CR LF and all, as read).
@@ -159,7 +159,7 @@ TEST_F(Win32ChildTest, PriorityLevelsMapToClassesBelowRealtime) {
 TEST_F(Win32ChildTest, AMissingProgramNamesThePlacesSearched) {
     char searched[512] = "";
     ChildProcess missing;
-    EXPECT_FALSE(startChild("marvek-no-such-engine.exe", "csa_shogi", missing, searched, sizeof searched));
+    EXPECT_FALSE(startChild("marvek-no-such-engine.exe", "csa_shogi", nullptr, missing, searched, sizeof searched));
     EXPECT_EQ(missing.process, NO_HANDLE);
 
     char own[MAX_PATH + 1];

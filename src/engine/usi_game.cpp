@@ -1,0 +1,88 @@
+#include "engine/usi_game.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace marvek {
+namespace {
+
+int sideIndex(shogi::Side side) { return side == shogi::Side::Black ? 0 : 1; }
+
+// A whole non-negative decimal number, at most six digits.
+bool parseCount(std::string_view text, std::int64_t& value) {
+    if (text.empty() || text.size() > 6) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+std::string_view nextWord(std::string_view& text) {
+    std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+        text = {};
+        return {};
+    }
+    text.remove_prefix(start);
+    std::size_t end = text.find(' ');
+    std::string_view word = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end);
+    return word;
+}
+
+}  // namespace
+
+void resetGame(UsiGame& game, const TimeControl& timeControl) {
+    game.board = shogi::startPosition();
+    game.plyCount = 0;
+    game.timeControl = timeControl;
+    game.remainingMs[0] = game.remainingMs[1] = timeControl.mainMs;
+    game.over = false;
+}
+
+bool parseLimitTime(std::string_view line, TimeControl& timeControl) {
+    if (nextWord(line) != "limit" || nextWord(line) != "time") return false;
+    std::int64_t minutes = 0;
+    std::int64_t seconds = 0;
+    if (!parseCount(nextWord(line), minutes) || !parseCount(nextWord(line), seconds)) return false;
+    if (!nextWord(line).empty()) return false;
+    timeControl.mainMs = minutes * 60000;
+    timeControl.byoyomiMs = seconds * 1000;
+    return true;
+}
+
+bool playMove(UsiGame& game, const shogi::Move& move, std::int64_t elapsedMs) {
+    if (game.plyCount >= MAX_PLIES || !shogi::applyMove(game.board, move)) return false;
+    game.plies[game.plyCount++] = shogi::usiMove(move);
+    std::int64_t& remaining = game.remainingMs[sideIndex(move.side)];
+    remaining = elapsedMs >= remaining ? 0 : remaining - elapsedMs;
+    return true;
+}
+
+void formatPosition(const UsiGame& game, char* out, std::size_t size) {
+    std::size_t used = 0;
+    auto append = [&](const char* text) {
+        std::size_t length = std::strlen(text);
+        if (used + length + 1 > size) return;
+        std::memcpy(out + used, text, length);
+        used += length;
+    };
+    out[0] = '\0';
+    append(game.plyCount > 0 ? "position startpos moves" : "position startpos");
+    for (int i = 0; i < game.plyCount; ++i) {
+        append(" ");
+        append(game.plies[i].text);
+    }
+    append("\n");
+    out[used] = '\0';
+}
+
+void formatGo(const UsiGame& game, char* out, std::size_t size) {
+    std::snprintf(out, size, "go btime %lld wtime %lld byoyomi %lld\n", static_cast<long long>(game.remainingMs[0]),
+                  static_cast<long long>(game.remainingMs[1]), static_cast<long long>(game.timeControl.byoyomiMs));
+}
+
+}  // namespace marvek
