@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "board.h"
+#include "shogi/board.h"
 #include "fixture.h"
-#include "notation.h"
-#include "usi.h"
+#include "shogi/notation.h"
+#include "shogi/usi.h"
 
 namespace marvek::e2e {
 namespace {
@@ -119,7 +119,7 @@ Replay replay(shogi::Engine& engine, const std::vector<std::string>& moves) {
             result.problem = csa + ": " + parsed.reason + legal.status.detail;
             return result;
         }
-        std::string move = shogi::usiMove(parsed.move);
+        std::string move = shogi::usiMove(parsed.move).text;
         if (std::find(legal.moves.begin(), legal.moves.end(), move) == legal.moves.end()) {
             result.problem = csa + " is illegal after " + std::to_string(usi.size()) + " plies";
             return result;

@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "board.h"
+#include "shogi/board.h"
 #include "common/portable.h"
 #include "common/text.h"
 #include "engine/csa_move.h"
 #include "engine/play.h"
-#include "notation.h"
-#include "usi.h"
+#include "shogi/notation.h"
+#include "shogi/usi.h"
 
 namespace engine {
 
@@ -133,7 +133,7 @@ void think(Session& s) {
             to_stderr("\nERROR: fairy-stockfish played " + best.move + ": " + parsed.reason + "\n\n");
             resign(s);
         } else {
-            std::string csa = shogi::csaMove(parsed.move, false);
+            std::string csa = shogi::csaMove(parsed.move, false).text;
             shogi::applyMove(g.board, parsed.move);
             g.moves.push_back(best.move);
             record_move(s.record, csa);
@@ -172,7 +172,7 @@ void gui_move(Session& s, std::string_view csa) {
         warn_illegal();
         return;
     }
-    std::string usi = shogi::usiMove(parsed.move);
+    std::string usi = shogi::usiMove(parsed.move).text;
     shogi::LegalMoves legal = shogi::legalMoves(g.usi, g.moves, kQuickMs);
     if (!legal.status.ok()) {
         report(legal.status);

@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "board.h"
+#include "shogi/board.h"
 #include "common/text.h"
 #include "gui/mailbox.h"
-#include "notation.h"
-#include "render.h"
-#include "usi.h"
+#include "shogi/notation.h"
+#include "shogi/render.h"
+#include "shogi/usi.h"
 
 namespace gui {
 
@@ -139,14 +139,16 @@ struct Game {
 };
 
 std::string position_key(const shogi::Board& board) {
-    std::string sfen = shogi::toSfen(board);
-    return sfen.substr(0, sfen.rfind(' '));
+    char sfen[shogi::SFEN_SIZE];
+    shogi::toSfen(board, sfen, sizeof sfen);
+    std::string key = sfen;
+    return key.substr(0, key.rfind(' '));
 }
 
 void play_move(Game& g, const shogi::Move& move) {
     shogi::applyMove(g.board, move);
-    g.usi.push_back(shogi::usiMove(move));
-    g.csa.push_back(shogi::csaMove(move, true));
+    g.usi.push_back(shogi::usiMove(move).text);
+    g.csa.push_back(shogi::csaMove(move, true).text);
     g.last = move;
     g.has_last = true;
     ++g.seen[position_key(g.board)];
@@ -177,7 +179,7 @@ std::string illegal_reason(const Game& g, const shogi::Move& move, const std::ve
                            bool usi_typed) {
     if (move.from.file == 0) {
         if (move.piece == shogi::Kind::FU) {
-            for (int rank = 1; rank <= shogi::kBoardSize; ++rank) {
+            for (int rank = 1; rank <= shogi::BOARD_SIZE; ++rank) {
                 shogi::Piece p = shogi::pieceAt(g.board, {move.to.file, rank});
                 if (p.kind == shogi::Kind::FU && p.owner == move.side)
                     return "illegal move: two FU on file " + std::to_string(move.to.file) + " (nifu)";
@@ -186,15 +188,15 @@ std::string illegal_reason(const Game& g, const shogi::Move& move, const std::ve
         return "illegal move: a drop of " + std::string(shogi::kindName(move.piece)) +
                " there (it could never move, mates with a pawn, or leaves your king in check)";
     }
-    const std::string from = shogi::usiSquare(move.from);
-    const std::string to = shogi::usiSquare(move.to);
+    const std::string from = shogi::usiSquare(move.from).text;
+    const std::string to = shogi::usiSquare(move.to).text;
     for (const std::string& m : legal) {
         if (m.substr(0, 4) == from + to)
             return move.promote ? "illegal move: this piece cannot promote here"
                                 : "illegal move: this piece must promote there (CSA: name the promoted piece; "
                                   "USI: add +)";
     }
-    auto square = [&](shogi::Square sq) { return usi_typed ? shogi::usiSquare(sq) : shogi::csaSquare(sq); };
+    auto square = [&](shogi::Square sq) { return std::string((usi_typed ? shogi::usiSquare(sq) : shogi::csaSquare(sq)).text); };
     return "illegal move: the " + std::string(shogi::kindName(shogi::pieceAt(g.board, move.from).kind)) + " on " +
            square(move.from) + " cannot go to " + square(move.to) + " (out of reach, blocked, or check)";
 }
@@ -220,7 +222,7 @@ Reply take_reply(shogi::Engine& usi, Game& g, const std::string& reply, char eng
     }
     shogi::MoveParse parsed = shogi::parseCsaMove(g.board, std::string_view(reply).substr(1));
     if (!parsed.ok()) {
-        std::fprintf(err, "standin_gui: the engine's move %s is refused: %s\n", reply.c_str(), parsed.reason.c_str());
+        std::fprintf(err, "standin_gui: the engine's move %s is refused: %s\n", reply.c_str(), parsed.reason);
         return Reply::bad;
     }
     shogi::LegalMoves legal = shogi::legalMoves(usi, g.usi, kQuickMs);
@@ -228,7 +230,7 @@ Reply take_reply(shogi::Engine& usi, Game& g, const std::string& reply, char eng
         std::fprintf(err, "standin_gui: fairy-stockfish: %s\n", legal.status.detail.c_str());
         return Reply::bad;
     }
-    if (!is_legal(legal.moves, shogi::usiMove(parsed.move))) {
+    if (!is_legal(legal.moves, shogi::usiMove(parsed.move).text)) {
         std::fprintf(err, "standin_gui: the engine's move %s is illegal here\n", reply.c_str());
         return Reply::bad;
     }
@@ -535,7 +537,7 @@ int run_play(const MatchOptions& o) {
             status = 1;
             break;
         }
-        if (!is_legal(legal.moves, shogi::usiMove(move))) {
+        if (!is_legal(legal.moves, shogi::usiMove(move).text)) {
             std::fprintf(o.out, "Refused: %s\n", illegal_reason(g, move, legal.moves, !csa).c_str());
             continue;
         }

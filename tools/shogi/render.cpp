@@ -1,4 +1,4 @@
-#include "render.h"
+#include "shogi/render.h"
 
 namespace marvek::shogi {
 
@@ -25,15 +25,15 @@ std::string handLine(const Board& board, Side side) {
 std::string renderBoard(const Board& board, const Move* lastMove) {
   std::string out = handLine(board, Side::White) + "\n";
   out += "   ";
-  for (int file = kBoardSize; file >= 1; --file) {
+  for (int file = BOARD_SIZE; file >= 1; --file) {
     out += "  ";
     out += static_cast<char>('0' + file);
     if (file > 1) out += ' ';
   }
   out += '\n';
-  for (int rank = 1; rank <= kBoardSize; ++rank) {
+  for (int rank = 1; rank <= BOARD_SIZE; ++rank) {
     out += "   ";
-    for (int file = kBoardSize; file >= 1; --file) {
+    for (int file = BOARD_SIZE; file >= 1; --file) {
       const Piece piece = pieceAt(board, {file, rank});
       const bool marked =
           lastMove != nullptr && lastMove->to.file == file && lastMove->to.rank == rank;

@@ -1,4 +1,4 @@
-#include "usi.h"
+#include "shogi/usi.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "board.h"
+#include "shogi/board.h"
 #include "common/portable.h"
 #include "engine/config.h"
-#include "notation.h"
+#include "shogi/notation.h"
 #include "temp_dir.h"
-#include "usi.h"
+#include "shogi/usi.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ void expect_legal_game(const std::vector<std::string>& moves) {
         ASSERT_TRUE(parsed.ok()) << csa << ": " << parsed.reason;
         shogi::LegalMoves legal = shogi::legalMoves(engine, usi, 10000);
         ASSERT_TRUE(legal.status.ok()) << legal.status.detail;
-        std::string move = shogi::usiMove(parsed.move);
+        std::string move = shogi::usiMove(parsed.move).text;
         EXPECT_NE(std::find(legal.moves.begin(), legal.moves.end(), move), legal.moves.end()) << csa;
         shogi::applyMove(board, parsed.move);
         usi.push_back(move);

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <vector>
 
-#include "board.h"
-#include "notation.h"
-#include "render.h"
+#include "shogi/board.h"
+#include "shogi/notation.h"
+#include "shogi/render.h"
 
 namespace marvek::shogi {
 namespace {

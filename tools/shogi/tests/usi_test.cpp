@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <chrono>
 
-#include "games.h"
-#include "usi.h"
+#include "shogi_games.h"
+#include "shogi/usi.h"
 
 namespace marvek::shogi {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using fixtures::kGames;
+using fixtures::GAMES;
 using fixtures::splitMoves;
 
 bool haveEngine() { return access(kFairyStockfishPath, X_OK) == 0; }
@@ -92,7 +92,7 @@ TEST_F(FairyStockfish, StartsAndPlaysALegalMove) {
 }
 
 TEST_F(FairyStockfish, TellsCheckmate) {
-  for (const auto& game : kGames) {
+  for (const auto& game : GAMES) {
     SCOPED_TRACE(game.name);
     std::vector<std::string> moves = splitMoves(game.moves);
     bool mated = false;
