@@ -7,7 +7,7 @@
 #include "config/settings.h"
 #include "engine/channel.h"
 #include "engine/engine_output.h"
-#include "exchange/text_file.h"
+#include "text/text_file.h"
 
 namespace marvek {
 

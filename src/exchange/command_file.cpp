@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "exchange/text_file.h"
+#include "text/text_file.h"
 #include "platform/platform.h"
 
 namespace marvek {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "exchange/command_file.h"
-#include "exchange/text_file.h"
+#include "text/text_file.h"
 #include "platform/platform.h"
 
 namespace marvek {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/text_file.h"
+#include "text/text_file.h"
 #include "temp_dir.h"
 
 namespace marvek::test {
