@@ -143,9 +143,9 @@ class RealGame : public BridgeTest {
 protected:
     void SetUp() override {
         if (onWindows()) GTEST_SKIP() << "play mode needs Linux (fairy-stockfish)";
-        if (access(shogi::kFairyStockfishPath, X_OK) != 0)
-            GTEST_SKIP() << shogi::kFairyStockfishPath << " is not installed";
-        ASSERT_TRUE(shogi::startEngine(referee, shogi::kFairyStockfishPath, 10000).ok());
+        if (access(shogi::FAIRY_STOCKFISH_PATH, X_OK) != 0)
+            GTEST_SKIP() << shogi::FAIRY_STOCKFISH_PATH << " is not installed";
+        ASSERT_TRUE(shogi::startEngine(referee, shogi::FAIRY_STOCKFISH_PATH, 10000).ok());
     }
     void TearDown() override {
         shogi::quitEngine(referee, 1000);
