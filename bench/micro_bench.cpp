@@ -17,7 +17,7 @@
 #include "engine/engine_output.h"
 #include "exchange/command_file.h"
 #include "exchange/game_record.h"
-#include "exchange/text_file.h"
+#include "text/text_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/channel.h"
 #include "engine/engine_output.h"
 #include "engine/usi_session.h"
-#include "exchange/text_file.h"
+#include "text/text_file.h"
 
 namespace marvek {
 

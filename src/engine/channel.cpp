@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "exchange/text_file.h"
+#include "text/text_file.h"
 
 namespace marvek {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "exchange/text_file.h"
+#include "text/text_file.h"
 
 namespace marvek {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "exchange/text_file.h"
 #include "platform/platform.h"
+#include "text/text_file.h"
 
 namespace marvek {
 

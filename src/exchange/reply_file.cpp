@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "exchange/command_file.h"
-#include "exchange/text_file.h"
 #include "platform/platform.h"
+#include "text/text_file.h"
 
 namespace marvek {
 

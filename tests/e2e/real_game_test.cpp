@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "board.h"
+#include "shogi/board.h"
 #include "fixture.h"
-#include "notation.h"
-#include "usi.h"
+#include "shogi/notation.h"
+#include "shogi/usi.h"
 
 namespace marvek::e2e {
 namespace {
@@ -119,7 +119,7 @@ Replay replay(shogi::Engine& engine, const std::vector<std::string>& moves) {
             result.problem = csa + ": " + parsed.reason + legal.status.detail;
             return result;
         }
-        std::string move = shogi::usiMove(parsed.move);
+        std::string move = shogi::usiMove(parsed.move).text;
         if (std::find(legal.moves.begin(), legal.moves.end(), move) == legal.moves.end()) {
             result.problem = csa + " is illegal after " + std::to_string(usi.size()) + " plies";
             return result;
@@ -143,9 +143,9 @@ class RealGame : public BridgeTest {
 protected:
     void SetUp() override {
         if (onWindows()) GTEST_SKIP() << "play mode needs Linux (fairy-stockfish)";
-        if (access(shogi::kFairyStockfishPath, X_OK) != 0)
-            GTEST_SKIP() << shogi::kFairyStockfishPath << " is not installed";
-        ASSERT_TRUE(shogi::startEngine(referee, shogi::kFairyStockfishPath, 10000).ok());
+        if (access(shogi::FAIRY_STOCKFISH_PATH, X_OK) != 0)
+            GTEST_SKIP() << shogi::FAIRY_STOCKFISH_PATH << " is not installed";
+        ASSERT_TRUE(shogi::startEngine(referee, shogi::FAIRY_STOCKFISH_PATH, 10000).ok());
     }
     void TearDown() override {
         shogi::quitEngine(referee, 1000);

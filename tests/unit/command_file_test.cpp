@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "exchange/text_file.h"
 #include "temp_dir.h"
+#include "text/text_file.h"
 
 namespace marvek::test {
 namespace {

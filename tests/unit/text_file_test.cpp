@@ -1,4 +1,4 @@
-#include "exchange/text_file.h"
+#include "text/text_file.h"
 
 #include <cstdio>
 #include <string>

@@ -8,9 +8,9 @@
 namespace file {
 
 // Appends everything left in the stream to out; false on a read error.
-bool read_stream(std::FILE* f, std::string& out);
+bool readStream(std::FILE* f, std::string& out);
 
 // The whole file, or an empty string when it cannot be opened.
-std::string read_whole(const std::string& path);
+std::string readWhole(const std::string& path);
 
 }  // namespace file

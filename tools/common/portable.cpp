@@ -10,7 +10,7 @@
 
 namespace portable {
 
-void set_binary_stdio() {
+void setBinaryStdio() {
 #ifdef _WIN32
     _setmode(0, _O_BINARY);
     _setmode(1, _O_BINARY);
@@ -18,7 +18,7 @@ void set_binary_stdio() {
 #endif
 }
 
-long read_fd(int fd, char* buf, std::size_t size) {
+long readFd(int fd, char* buf, std::size_t size) {
 #ifdef _WIN32
     unsigned int n = size > 0x7fffffffu ? 0x7fffffffu : static_cast<unsigned int>(size);
     return _read(fd, buf, n);
@@ -31,7 +31,7 @@ long read_fd(int fd, char* buf, std::size_t size) {
 #endif
 }
 
-bool write_fd(int fd, const char* data, std::size_t size) {
+bool writeFd(int fd, const char* data, std::size_t size) {
     while (size > 0) {
 #ifdef _WIN32
         unsigned int chunk = size > 0x7fffffffu ? 0x7fffffffu : static_cast<unsigned int>(size);
@@ -48,7 +48,7 @@ bool write_fd(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-std::FILE* open_read_pipe(const char* command) {
+std::FILE* openReadPipe(const char* command) {
 #ifdef _WIN32
     return _popen(command, "rb");
 #else
@@ -56,7 +56,7 @@ std::FILE* open_read_pipe(const char* command) {
 #endif
 }
 
-int close_pipe(std::FILE* pipe) {
+int closePipe(std::FILE* pipe) {
 #ifdef _WIN32
     return _pclose(pipe);
 #else
@@ -64,7 +64,7 @@ int close_pipe(std::FILE* pipe) {
 #endif
 }
 
-int file_fd(std::FILE* f) {
+int fileFd(std::FILE* f) {
 #ifdef _WIN32
     return _fileno(f);
 #else

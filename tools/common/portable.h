@@ -9,22 +9,22 @@ namespace portable {
 
 // Put stdin/stdout/stderr into binary mode so line ends are exactly what we
 // write (no-op on POSIX; msvcrt would otherwise turn "\n" into "\r\n").
-void set_binary_stdio();
+void setBinaryStdio();
 
 // One read() on a file descriptor. Returns bytes read, 0 at end of input,
 // -1 on error.
-long read_fd(int fd, char* buf, std::size_t size);
+long readFd(int fd, char* buf, std::size_t size);
 
 // Writes all bytes with as few write() calls as the OS allows (one for a
 // blocking pipe), so "one write" in the stand-ins means one system call and
 // not whatever stdio buffering would make of it. False on error.
-bool write_fd(int fd, const char* data, std::size_t size);
+bool writeFd(int fd, const char* data, std::size_t size);
 
 // popen/pclose in binary mode, reading the command's stdout.
-std::FILE* open_read_pipe(const char* command);
-int close_pipe(std::FILE* pipe);
+std::FILE* openReadPipe(const char* command);
+int closePipe(std::FILE* pipe);
 
 // The file descriptor behind a stdio stream.
-int file_fd(std::FILE* f);
+int fileFd(std::FILE* f);
 
 }  // namespace portable

@@ -48,12 +48,12 @@ std::string_view trim(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
-std::string_view strip_line_end(std::string_view s) {
+std::string_view stripLineEnd(std::string_view s) {
     while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
     return s;
 }
 
-bool parse_int(std::string_view s, int& out) {
+bool parseInt(std::string_view s, int& out) {
     if (s.empty()) return false;
     int v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);

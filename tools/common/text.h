@@ -14,9 +14,9 @@ std::string unescape(std::string_view in);
 std::string show(std::string_view in);
 
 std::string_view trim(std::string_view s);
-std::string_view strip_line_end(std::string_view s);  // trailing CR/LF only
+std::string_view stripLineEnd(std::string_view s);  // trailing CR/LF only
 
 // Whole-string decimal integer (optional leading '-'); false if anything else.
-bool parse_int(std::string_view s, int& out);
+bool parseInt(std::string_view s, int& out);
 
 }  // namespace text

@@ -4,24 +4,24 @@ namespace engine {
 
 namespace {
 
-bool is_square_digit(char c) { return c >= '1' && c <= '9'; }
+bool isSquareDigit(char c) { return c >= '1' && c <= '9'; }
 
-bool is_piece(std::string_view p) {
-    static constexpr std::string_view kPieces[] = {"FU", "KY", "KE", "GI", "KI", "KA", "HI",
+bool isPiece(std::string_view p) {
+    static constexpr std::string_view PIECES[] = {"FU", "KY", "KE", "GI", "KI", "KA", "HI",
                                                    "OU", "TO", "NY", "NK", "NG", "UM", "RY"};
-    for (std::string_view k : kPieces)
+    for (std::string_view k : PIECES)
         if (p == k) return true;
     return false;
 }
 
 }  // namespace
 
-bool is_csa_move(std::string_view s) {
+bool isCsaMove(std::string_view s) {
     if (s.size() != 6) return false;
     bool drop = s[0] == '0' && s[1] == '0';
-    if (!drop && !(is_square_digit(s[0]) && is_square_digit(s[1]))) return false;
-    if (!is_square_digit(s[2]) || !is_square_digit(s[3])) return false;
-    return is_piece(s.substr(4));
+    if (!drop && !(isSquareDigit(s[0]) && isSquareDigit(s[1]))) return false;
+    if (!isSquareDigit(s[2]) || !isSquareDigit(s[3])) return false;
+    return isPiece(s.substr(4));
 }
 
 }  // namespace engine

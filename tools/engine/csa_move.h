@@ -7,6 +7,6 @@ namespace engine {
 // A bare CSA move without sign as the bridge sends it: from-square (two
 // digits 1-9, or "00" for a drop), to-square (two digits 1-9) and a CSA piece
 // name, e.g. "7776FU", "0055KA", "8822UM". Legality is not checked.
-bool is_csa_move(std::string_view s);
+bool isCsaMove(std::string_view s);
 
 }  // namespace engine

@@ -13,27 +13,27 @@
 
 namespace {
 
-void write_args(int argc, char** argv) {
+void writeArgs(int argc, char** argv) {
     std::FILE* f = std::fopen("standin.args", "wb");
     if (f == nullptr) return;
     for (int i = 0; i < argc; ++i) std::fprintf(f, "%s\n", argv[i]);
     std::fclose(f);
 }
 
-const char* get_env(const char* name) { return std::getenv(name); }
+const char* getEnv(const char* name) { return std::getenv(name); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    portable::set_binary_stdio();
-    write_args(argc, argv);
+    portable::setBinaryStdio();
+    writeArgs(argc, argv);
 
     engine::Session s;
     std::vector<std::string> warnings;
-    s.cfg = engine::load_config(file::read_whole("standin.cfg"), get_env, warnings);
+    s.cfg = engine::loadConfig(file::readWhole("standin.cfg"), getEnv, warnings);
     for (const std::string& w : warnings) std::fprintf(stderr, "standin_engine: %s\n", w.c_str());
 
-    engine::session_start(s);
+    engine::sessionStart(s);
 
     // Append mode: a test may restart the engine in the same directory and
     // still see everything the bridge ever sent.
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     std::string pending;
     char buf[4096];
     while (!s.quit) {
-        long n = portable::read_fd(0, buf, sizeof buf);
+        long n = portable::readFd(0, buf, sizeof buf);
         if (n <= 0) break;
         if (received != nullptr) {
             std::fwrite(buf, 1, static_cast<std::size_t>(n), received);
@@ -52,13 +52,13 @@ int main(int argc, char** argv) {
         for (std::size_t nl; !s.quit && (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
             std::string_view line(pending.data() + start, nl - start);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            engine::handle_line(s, line);
+            engine::handleLine(s, line);
         }
         pending.erase(0, start);
     }
     // An unterminated last line is not a command: the real engine waits for
     // the line end too.
-    engine::session_finish(s);
+    engine::sessionFinish(s);
     if (received != nullptr) std::fclose(received);
     return 0;
 }

@@ -2,9 +2,9 @@
 
 namespace engine {
 
-std::string choose_move(Session& s) {
-    if (s.next_move >= s.cfg.moves.size()) return {};
-    return s.cfg.moves[s.next_move++];
+std::string chooseMove(Session& s) {
+    if (s.nextMove >= s.cfg.moves.size()) return {};
+    return s.cfg.moves[s.nextMove++];
 }
 
 }  // namespace engine

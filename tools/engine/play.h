@@ -9,11 +9,11 @@ namespace engine {
 
 // The move the engine plays now for the side to move, or "" to resign.
 // Scripted mode: the moves come from the moves= list in order.
-std::string choose_move(Session& s);
+std::string chooseMove(Session& s);
 
 // Play mode (mode=play): the engine thinks with fairy-stockfish through
 // tools/shogi's USI client. Linux only: the Windows build links a stub whose
-// play_start refuses the mode.
+// playStart refuses the mode.
 //
 // The search runs on a worker thread so that the command loop keeps reading
 // and "ping" is answered while the engine thinks, as the real engine does.
@@ -22,15 +22,15 @@ std::string choose_move(Session& s);
 
 // Starts fairy-stockfish and sets s.play; false (reason on stderr, framed
 // like the real engine's errors) when it cannot.
-bool play_start(Session& s);
+bool playStart(Session& s);
 
 // One command line; false when it is none of play mode's business (ping,
 // book, ponder, resign N, quit, invalid lines) and the common handling
 // applies.
-bool play_handle_line(Session& s, std::string_view line);
+bool playHandleLine(Session& s, std::string_view line);
 
 // End of input or quit: a running search is stopped and its move still
 // printed, then fairy-stockfish is ended.
-void play_finish(Session& s);
+void playFinish(Session& s);
 
 }  // namespace engine

@@ -7,14 +7,14 @@ namespace engine {
 
 struct PlayGame {};
 
-bool play_start(Session&) {
-    constexpr std::string_view kWhy = "\nERROR: play mode needs Linux (fairy-stockfish)\n\n";
-    portable::write_fd(2, kWhy.data(), kWhy.size());
+bool playStart(Session&) {
+    constexpr std::string_view WHY = "\nERROR: play mode needs Linux (fairy-stockfish)\n\n";
+    portable::writeFd(2, WHY.data(), WHY.size());
     return false;
 }
 
-bool play_handle_line(Session&, std::string_view) { return false; }
+bool playHandleLine(Session&, std::string_view) { return false; }
 
-void play_finish(Session&) {}
+void playFinish(Session&) {}
 
 }  // namespace engine

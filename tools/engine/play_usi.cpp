@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "board.h"
+#include "shogi/board.h"
 #include "common/portable.h"
 #include "common/text.h"
 #include "engine/csa_move.h"
 #include "engine/play.h"
-#include "notation.h"
-#include "usi.h"
+#include "shogi/notation.h"
+#include "shogi/usi.h"
 
 namespace engine {
 
@@ -24,12 +24,12 @@ struct PlayGame {
     shogi::Engine usi;
     shogi::Board board = shogi::startPosition();
     std::vector<std::string> moves;  // USI, from the start position
-    std::atomic<int> limit_ms{0};    // from "limit time"; 0: none received
+    std::atomic<int> limitMs{0};    // from "limit time"; 0: none received
     std::thread worker;
     std::atomic<bool> thinking{false};
     std::atomic<bool> stopping{false};  // end of input: cut the search short
-    std::mutex to_usi;                  // startSearch and stopSearch both write
-    bool searching = false;             // guarded by to_usi
+    std::mutex toUsi;                  // startSearch and stopSearch both write
+    bool searching = false;             // guarded by toUsi
     Clock::duration used{};             // the engine's thinking time this game
 };
 
@@ -37,60 +37,60 @@ namespace {
 
 // Answers that come at once (perft, isready) still get generous time on a
 // loaded machine.
-constexpr int kQuickMs = 10000;
+constexpr int QUICK_MS = 10000;
 // What fairy-stockfish may overrun its movetime by before it is told to stop.
-constexpr int kSlackMs = 2000;
-constexpr int kDefaultMoveMs = 1000;
+constexpr int SLACK_MS = 2000;
+constexpr int DEFAULT_MOVE_MS = 1000;
 
-void to_stderr(std::string_view bytes) { portable::write_fd(2, bytes.data(), bytes.size()); }
+void toStderr(std::string_view bytes) { portable::writeFd(2, bytes.data(), bytes.size()); }
 
-void to_stdout(const Session& s, std::string_view bytes) {
-    if (!s.cfg.silent) portable::write_fd(1, bytes.data(), bytes.size());
+void toStdout(const Session& s, std::string_view bytes) {
+    if (!s.cfg.silent) portable::writeFd(1, bytes.data(), bytes.size());
 }
 
-void warn_illegal() { to_stderr("\nWARNING: illegal move\n\n"); }
+void warnIllegal() { toStderr("\nWARNING: illegal move\n\n"); }
 
 void report(const shogi::UsiStatus& status) {
-    to_stderr("\nERROR: fairy-stockfish: " + status.detail + "\n\n");
+    toStderr("\nERROR: fairy-stockfish: " + status.detail + "\n\n");
 }
 
 // "limit time A B": A minutes for the game plus B seconds per move. B gives
 // the time per move; with B = 0 the game time is spread over 40 moves.
-bool parse_limit(std::string_view line, int& ms) {
-    constexpr std::string_view kPrefix = "limit time ";
-    if (line.substr(0, kPrefix.size()) != kPrefix) return false;
-    std::string_view rest = line.substr(kPrefix.size());
+bool parseLimit(std::string_view line, int& ms) {
+    constexpr std::string_view PREFIX = "limit time ";
+    if (line.substr(0, PREFIX.size()) != PREFIX) return false;
+    std::string_view rest = line.substr(PREFIX.size());
     std::size_t sp = rest.find(' ');
     if (sp == std::string_view::npos) return false;
     int minutes = 0;
     int seconds = 0;
-    if (!text::parse_int(text::trim(rest.substr(0, sp)), minutes) ||
-        !text::parse_int(text::trim(rest.substr(sp + 1)), seconds) || minutes < 0 || seconds < 0 ||
+    if (!text::parseInt(text::trim(rest.substr(0, sp)), minutes) ||
+        !text::parseInt(text::trim(rest.substr(sp + 1)), seconds) || minutes < 0 || seconds < 0 ||
         minutes > 600 || seconds > 3600)
         return false;
     ms = seconds > 0 ? seconds * 1000 : minutes * 60 * 1000 / 40;
     return true;
 }
 
-int movetime_ms(const Session& s) {
-    int ms = s.play->limit_ms.load();
-    if (ms <= 0) ms = kDefaultMoveMs;
-    if (s.cfg.think_ms > 0 && s.cfg.think_ms < ms) ms = s.cfg.think_ms;
+int movetimeMs(const Session& s) {
+    int ms = s.play->limitMs.load();
+    if (ms <= 0) ms = DEFAULT_MOVE_MS;
+    if (s.cfg.thinkMs > 0 && s.cfg.thinkMs < ms) ms = s.cfg.thinkMs;
     return ms;
 }
 
-void join_worker(PlayGame& g) {
+void joinWorker(PlayGame& g) {
     if (g.worker.joinable()) g.worker.join();
 }
 
 // The record first, then stdout, as in scripted mode: whoever reads the
 // engine's answer finds the record already matching it.
 void resign(Session& s) {
-    record_end(s.record, "TORYO", 0, 0);
-    to_stdout(s, "resign" + s.cfg.eol);
+    recordEnd(s.record, "TORYO", 0, 0);
+    toStdout(s, "resign" + s.cfg.eol);
 }
 
-std::string time_used(Clock::duration used) {
+std::string timeUsed(Clock::duration used) {
     long long seconds = std::chrono::duration_cast<std::chrono::seconds>(used).count();
     char buf[32];
     std::snprintf(buf, sizeof buf, "%03lld:%02lld", seconds / 60, seconds % 60);
@@ -102,18 +102,18 @@ std::string time_used(Clock::duration used) {
 void think(Session& s) {
     PlayGame& g = *s.play;
     Clock::time_point t0 = Clock::now();
-    int ms = movetime_ms(s);
+    int ms = movetimeMs(s);
     shogi::BestMove best;
     {
-        std::lock_guard<std::mutex> lock(g.to_usi);
+        std::lock_guard<std::mutex> lock(g.toUsi);
         // Input already ended: answer at once, as the real engine does.
         if (g.stopping) ms = 1;
         best.status = shogi::startSearch(g.usi, g.moves, ms);
         g.searching = best.status.ok();
     }
-    if (best.status.ok()) best = shogi::awaitBestMove(g.usi, ms, kSlackMs);
+    if (best.status.ok()) best = shogi::awaitBestMove(g.usi, ms, SLACK_MS);
     {
-        std::lock_guard<std::mutex> lock(g.to_usi);
+        std::lock_guard<std::mutex> lock(g.toUsi);
         g.searching = false;
     }
     g.used += Clock::now() - t0;
@@ -126,54 +126,54 @@ void think(Session& s) {
     } else if (best.move == "win") {
         // A declaration win (entering king): the record shows it, like the
         // real engine's record would; there is no stdout form for it.
-        record_end(s.record, "KACHI", 0, 0);
+        recordEnd(s.record, "KACHI", 0, 0);
     } else {
         shogi::MoveParse parsed = shogi::parseUsiMove(g.board, best.move);
         if (!parsed.ok()) {
-            to_stderr("\nERROR: fairy-stockfish played " + best.move + ": " + parsed.reason + "\n\n");
+            toStderr("\nERROR: fairy-stockfish played " + best.move + ": " + parsed.reason + "\n\n");
             resign(s);
         } else {
-            std::string csa = shogi::csaMove(parsed.move, false);
+            std::string csa = shogi::csaMove(parsed.move, false).text;
             shogi::applyMove(g.board, parsed.move);
             g.moves.push_back(best.move);
-            record_move(s.record, csa);
+            recordMove(s.record, csa);
             // One write, so a pong written meanwhile cannot land inside it.
-            to_stdout(s, "move" + csa + s.cfg.eol + "info tt " + time_used(g.used) + s.cfg.eol);
+            toStdout(s, "move" + csa + s.cfg.eol + "info tt " + timeUsed(g.used) + s.cfg.eol);
         }
     }
     g.thinking = false;
 }
 
-void start_thinking(Session& s) {
+void startThinking(Session& s) {
     PlayGame& g = *s.play;
-    join_worker(g);
+    joinWorker(g);
     g.thinking = true;
     g.worker = std::thread(think, std::ref(s));
 }
 
-void new_game(Session& s) {
+void newGame(Session& s) {
     PlayGame& g = *s.play;
-    record_open(s.record, s.record_path, kEngineName, s.cfg.start_time);
-    s.gui_moves = 0;
+    recordOpen(s.record, s.recordPath, ENGINE_NAME, s.cfg.startTime);
+    s.guiMoves = 0;
     g.board = shogi::startPosition();
     g.moves.clear();
     g.used = {};
-    shogi::UsiStatus status = shogi::newGame(g.usi, kQuickMs);
+    shogi::UsiStatus status = shogi::newGame(g.usi, QUICK_MS);
     if (!status.ok()) report(status);
 }
 
 // A move from the GUI for the side to move: checked against fairy-stockfish's
 // legal moves, played, and answered at once with the engine's move, or, when
 // it leaves the engine without a legal move, ended in the record only.
-void gui_move(Session& s, std::string_view csa) {
+void guiMove(Session& s, std::string_view csa) {
     PlayGame& g = *s.play;
     shogi::MoveParse parsed = shogi::parseCsaMove(g.board, csa);
     if (!parsed.ok()) {
-        warn_illegal();
+        warnIllegal();
         return;
     }
-    std::string usi = shogi::usiMove(parsed.move);
-    shogi::LegalMoves legal = shogi::legalMoves(g.usi, g.moves, kQuickMs);
+    std::string usi = shogi::usiMove(parsed.move).text;
+    shogi::LegalMoves legal = shogi::legalMoves(g.usi, g.moves, QUICK_MS);
     if (!legal.status.ok()) {
         report(legal.status);
         return;
@@ -181,80 +181,80 @@ void gui_move(Session& s, std::string_view csa) {
     bool found = false;
     for (const std::string& m : legal.moves) found = found || m == usi;
     if (!found) {
-        warn_illegal();
+        warnIllegal();
         return;
     }
     shogi::applyMove(g.board, parsed.move);
     g.moves.push_back(usi);
-    record_move(s.record, csa);
-    ++s.gui_moves;
+    recordMove(s.record, csa);
+    ++s.guiMoves;
 
     bool mated = false;
-    shogi::UsiStatus status = shogi::noLegalMoves(g.usi, g.moves, kQuickMs, mated);
+    shogi::UsiStatus status = shogi::noLegalMoves(g.usi, g.moves, QUICK_MS, mated);
     if (!status.ok()) report(status);
     if (mated) {
         // The GUI mated the engine: only the record tells.
-        record_end(s.record, "TSUMI", 0, 0);
+        recordEnd(s.record, "TSUMI", 0, 0);
         return;
     }
-    start_thinking(s);
+    startThinking(s);
 }
 
 }  // namespace
 
-bool play_start(Session& s) {
+bool playStart(Session& s) {
     auto g = std::make_shared<PlayGame>();
-    shogi::UsiStatus status = shogi::startEngine(g->usi, shogi::kFairyStockfishPath, kQuickMs);
+    shogi::UsiStatus status = shogi::startEngine(g->usi, shogi::FAIRY_STOCKFISH_PATH, QUICK_MS);
     if (!status.ok()) {
-        to_stderr("\nERROR: play mode cannot start fairy-stockfish: " + status.detail +
+        toStderr("\nERROR: play mode cannot start fairy-stockfish: " + status.detail +
                   " (Debian: apt-get install fairy-stockfish)\n\n");
         return false;
     }
     if (s.cfg.skill != 20) {
-        status = shogi::setOption(g->usi, "Skill Level", std::to_string(s.cfg.skill), kQuickMs);
+        status = shogi::setOption(g->usi, "Skill Level", std::to_string(s.cfg.skill), QUICK_MS);
         if (!status.ok()) report(status);
     }
     s.play = std::move(g);
     return true;
 }
 
-bool play_handle_line(Session& s, std::string_view line) {
+bool playHandleLine(Session& s, std::string_view line) {
     PlayGame& g = *s.play;
     int ms = 0;
-    if (parse_limit(line, ms)) {
-        g.limit_ms = ms;
+    if (parseLimit(line, ms)) {
+        g.limitMs = ms;
         return true;
     }
     if (line == "new") {
         if (g.thinking) {
-            to_stderr("I'm busy in thinking now\n");
+            toStderr("I'm busy in thinking now\n");
             return true;
         }
-        join_worker(g);
-        new_game(s);
+        joinWorker(g);
+        newGame(s);
         return true;
     }
-    if (line != "move" && !is_csa_move(line)) return false;
+    if (line != "move" && !isCsaMove(line)) return false;
     // A move command waits for the search in progress to end.
-    join_worker(g);
+    joinWorker(g);
     if (s.record.ended) {
-        warn_illegal();
+        warnIllegal();
     } else if (line == "move") {
-        start_thinking(s);
+        startThinking(s);
     } else {
-        gui_move(s, line);
+        guiMove(s, line);
     }
     return true;
 }
 
-void play_finish(Session& s) {
+void playFinish(Session& s) {
     PlayGame& g = *s.play;
     g.stopping = true;
     {
-        std::lock_guard<std::mutex> lock(g.to_usi);
+        std::lock_guard<std::mutex> lock(g.toUsi);
         if (g.searching) shogi::stopSearch(g.usi);
     }
-    join_worker(g);
+    joinWorker(g);
     shogi::quitEngine(g.usi, 1000);
 }
 

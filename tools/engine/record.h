@@ -11,27 +11,27 @@ namespace engine {
 
 struct Record {
     std::FILE* file = nullptr;
-    std::string engine_name;
-    std::string start_time;  // "yyyy/mm/dd hh:mm:ss"
-    bool header_written = false;
+    std::string engineName;
+    std::string startTime;  // "yyyy/mm/dd hh:mm:ss"
+    bool headerWritten = false;
     int ply = 0;          // moves written so far; even: '+' to move
     bool ended = false;
 };
 
 // Truncates (creates) the file and starts a new game. False if it cannot be
 // opened; the other calls then do nothing.
-bool record_open(Record& r, const std::string& path, std::string_view engine_name, std::string_view start_time);
-void record_close(Record& r);
+bool recordOpen(Record& r, const std::string& path, std::string_view engineName, std::string_view startTime);
+void recordClose(Record& r);
 
 // Writes a move (without sign) for the side to move.
-void record_move(Record& r, std::string_view move);
+void recordMove(Record& r, std::string_view move);
 
 // Writes "%<marker>" and a time line. pieces > 0 writes the marker line as
-// two pieces, the first `pieces` bytes, then after pause_ms the rest, so a
+// two pieces, the first `pieces` bytes, then after pauseMs the rest, so a
 // reader can be caught looking at a half-written end.
-void record_end(Record& r, std::string_view marker, int pieces, int pause_ms);
+void recordEnd(Record& r, std::string_view marker, int pieces, int pauseMs);
 
 // "yyyy/mm/dd hh:mm:ss" of the local clock now.
-std::string local_time_now();
+std::string localTimeNow();
 
 }  // namespace engine

@@ -13,27 +13,27 @@ namespace engine {
 
 struct PlayGame;  // play mode's state (engine/play.h)
 
-inline constexpr std::string_view kEngineName = "Stand-in Bonanza 1.0";
+inline constexpr std::string_view ENGINE_NAME = "Stand-in Bonanza 1.0";
 
 struct Session {
     Config cfg;
     Record record;
-    std::string record_path = "game.csa";
+    std::string recordPath = "game.csa";
     int pings = 0;
-    int gui_moves = 0;         // moves received from the GUI in this game
-    std::size_t next_move = 0; // index into cfg.moves
+    int guiMoves = 0;         // moves received from the GUI in this game
+    std::size_t nextMove = 0; // index into cfg.moves
     std::string held;          // engine output kept for the next pong (with_pong)
     bool quit = false;         // set when the engine is to exit
     std::shared_ptr<PlayGame> play;  // set in play mode only
 };
 
 // Truncates the record and prints the banner; sets quit for exit_after_pings=0.
-void session_start(Session& s);
+void sessionStart(Session& s);
 
 // One command line, line end already removed.
-void handle_line(Session& s, std::string_view line);
+void handleLine(Session& s, std::string_view line);
 
 // End of input: output still held back is written, the record closed.
-void session_finish(Session& s);
+void sessionFinish(Session& s);
 
 }  // namespace engine

@@ -11,7 +11,7 @@ namespace gui {
 
 namespace fs = std::filesystem;
 
-FileState read_state(const fs::path& p) {
+FileState readState(const fs::path& p) {
     FileState st;
     // Time first: if a write lands between the two reads, the content read
     // afterwards is already the new one, never older than the time.
@@ -20,20 +20,20 @@ FileState read_state(const fs::path& p) {
     std::FILE* f = std::fopen(p.string().c_str(), "rb");
     if (f == nullptr) return FileState{};
     st.exists = true;
-    file::read_stream(f, st.content);
+    file::readStream(f, st.content);
     std::fclose(f);
     return st;
 }
 
 bool observe(Watch& w, const FileState& now) {
-    if (!now.exists) w.seen_gone = true;
-    if (w.seen_gone && now.exists && w.base.exists) return true;
+    if (!now.exists) w.seenGone = true;
+    if (w.seenGone && now.exists && w.base.exists) return true;
     return now.exists != w.base.exists || now.content != w.base.content || now.mtime != w.base.mtime;
 }
 
 namespace {
 
-bool write_file(const fs::path& p, std::string_view content) {
+bool writeFile(const fs::path& p, std::string_view content) {
     std::FILE* f = std::fopen(p.string().c_str(), "wb");
     if (f == nullptr) return false;
     bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
@@ -42,10 +42,10 @@ bool write_file(const fs::path& p, std::string_view content) {
 
 }  // namespace
 
-bool write_replace(const fs::path& target, std::string_view content) {
+bool writeReplace(const fs::path& target, std::string_view content) {
     fs::path tmp = target;
     tmp += ".tmp";
-    if (!write_file(tmp, content)) return false;
+    if (!writeFile(tmp, content)) return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::error_code ec;
         fs::rename(tmp, target, ec);
@@ -57,6 +57,6 @@ bool write_replace(const fs::path& target, std::string_view content) {
     return false;
 }
 
-bool write_in_place(const fs::path& target, std::string_view content) { return write_file(target, content); }
+bool writeInPlace(const fs::path& target, std::string_view content) { return writeFile(target, content); }
 
 }  // namespace gui

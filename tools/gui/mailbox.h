@@ -8,8 +8,8 @@
 
 namespace gui {
 
-inline constexpr const char* kToBridge = "command.g2b";
-inline constexpr const char* kFromBridge = "command.b2g";
+inline constexpr const char* TO_BRIDGE = "command.g2b";
+inline constexpr const char* FROM_BRIDGE = "command.b2g";
 
 struct FileState {
     bool exists = false;
@@ -17,7 +17,7 @@ struct FileState {
     std::filesystem::file_time_type mtime{};
 };
 
-FileState read_state(const std::filesystem::path& p);
+FileState readState(const std::filesystem::path& p);
 
 // A file counts as rewritten since `base` when its content, existence or
 // modification time differs, or when it was seen missing in between (the
@@ -26,7 +26,7 @@ FileState read_state(const std::filesystem::path& p);
 // as a new reply.
 struct Watch {
     FileState base;
-    bool seen_gone = false;
+    bool seenGone = false;
 };
 
 // Feeds one observation; true once the file counts as rewritten.
@@ -35,9 +35,9 @@ bool observe(Watch& w, const FileState& now);
 // Replaces the file's content through a temporary file and a rename, so a
 // reader sees either the old or the whole new content. Retries the rename for
 // a while, as on Windows it fails while the reader has the file open.
-bool write_replace(const std::filesystem::path& target, std::string_view content);
+bool writeReplace(const std::filesystem::path& target, std::string_view content);
 
 // Truncates and writes in place: for tests of a reader facing odd writes.
-bool write_in_place(const std::filesystem::path& target, std::string_view content);
+bool writeInPlace(const std::filesystem::path& target, std::string_view content);
 
 }  // namespace gui

@@ -26,31 +26,31 @@ int usage(const char* why) {
     return 2;
 }
 
-int run_script(gui::Runner& r, const char* name) {
+int runScript(gui::Runner& r, const char* name) {
     std::string body;
-    bool from_stdin = std::strcmp(name, "-") == 0;
-    std::FILE* f = from_stdin ? stdin : std::fopen(name, "rb");
+    bool fromStdin = std::strcmp(name, "-") == 0;
+    std::FILE* f = fromStdin ? stdin : std::fopen(name, "rb");
     if (f == nullptr) return usage((std::string("cannot open script ") + name).c_str());
-    bool ok = file::read_stream(f, body);
-    if (!from_stdin) std::fclose(f);
+    bool ok = file::readStream(f, body);
+    if (!fromStdin) std::fclose(f);
     if (!ok) return usage((std::string("cannot read script ") + name).c_str());
 
     // Check every line before running any, so a typo near the end does not
     // leave a half-played game behind.
     std::vector<gui::Step> steps;
     std::string_view rest = body;
-    for (int line_no = 1; !rest.empty(); ++line_no) {
+    for (int lineNo = 1; !rest.empty(); ++lineNo) {
         std::size_t nl = rest.find('\n');
         std::string_view line = rest.substr(0, nl);
         rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
         gui::Step step;
         std::string why;
-        if (!gui::parse_step(line, step, why))
-            return usage((std::string(name) + " line " + std::to_string(line_no) + ": " + why).c_str());
-        step.line_no = line_no;
+        if (!gui::parseStep(line, step, why))
+            return usage((std::string(name) + " line " + std::to_string(lineNo) + ": " + why).c_str());
+        step.lineNo = lineNo;
         steps.push_back(std::move(step));
     }
-    return gui::run_steps(r, steps);
+    return gui::runSteps(r, steps);
 }
 
 bool refuse(const char* why) {
@@ -59,7 +59,7 @@ bool refuse(const char* why) {
 }
 
 // The options after "selfplay" or "play"; false after a usage message.
-bool parse_match_options(int argc, char** argv, int i, bool selfplay, gui::MatchOptions& o) {
+bool parseMatchOptions(int argc, char** argv, int i, bool selfplay, gui::MatchOptions& o) {
     for (; i < argc; ++i) {
         std::string_view a = argv[i];
         bool has_value = i + 1 < argc;
@@ -68,11 +68,11 @@ bool parse_match_options(int argc, char** argv, int i, bool selfplay, gui::Match
             if (v != "+" && v != "-") return refuse("--side takes + or -");
             o.side = v[0];
         } else if (selfplay && a == "--think-ms" && has_value) {
-            if (!text::parse_int(argv[++i], o.think_ms) || o.think_ms < 1) return refuse("bad --think-ms");
+            if (!text::parseInt(argv[++i], o.thinkMs) || o.thinkMs < 1) return refuse("bad --think-ms");
         } else if (selfplay && a == "--max-moves" && has_value) {
-            if (!text::parse_int(argv[++i], o.max_plies) || o.max_plies < 0) return refuse("bad --max-moves");
+            if (!text::parseInt(argv[++i], o.maxPlies) || o.maxPlies < 0) return refuse("bad --max-moves");
         } else if (selfplay && a == "--skill" && has_value) {
-            if (!text::parse_int(argv[++i], o.skill) || o.skill < -20 || o.skill > 20)
+            if (!text::parseInt(argv[++i], o.skill) || o.skill < -20 || o.skill > 20)
                 return refuse("bad --skill");
         } else {
             return refuse((std::string("unknown option ") + std::string(a)).c_str());
@@ -84,7 +84,7 @@ bool parse_match_options(int argc, char** argv, int i, bool selfplay, gui::Match
 }  // namespace
 
 int main(int argc, char** argv) {
-    portable::set_binary_stdio();
+    portable::setBinaryStdio();
     gui::Runner r;
     int i = 1;
     for (; i < argc; ++i) {
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         if (a == "--dir" && i + 1 < argc) {
             r.dir = argv[++i];
         } else if (a == "--timeout-ms" && i + 1 < argc) {
-            if (!text::parse_int(argv[++i], r.timeout_ms) || r.timeout_ms < 0) return usage("bad --timeout-ms");
+            if (!text::parseInt(argv[++i], r.timeoutMs) || r.timeoutMs < 0) return usage("bad --timeout-ms");
         } else {
             break;
         }
@@ -103,18 +103,18 @@ int main(int argc, char** argv) {
         if (i >= argc) return usage("send needs a line");
         std::string line = argv[i++];
         for (; i < argc; ++i) line += std::string(" ") + argv[i];
-        return gui::send_once(r, line);
+        return gui::sendOnce(r, line);
     }
     if (command == "script") {
         if (i + 1 != argc) return usage("script needs exactly one FILE or -");
-        return run_script(r, argv[i]);
+        return runScript(r, argv[i]);
     }
     if (command == "selfplay" || command == "play") {
         gui::MatchOptions options;
         options.dir = r.dir;
-        options.timeout_ms = r.timeout_ms;
-        if (!parse_match_options(argc, argv, i, command == "selfplay", options)) return 2;
-        return command == "selfplay" ? gui::run_selfplay(options) : gui::run_play(options);
+        options.timeoutMs = r.timeoutMs;
+        if (!parseMatchOptions(argc, argv, i, command == "selfplay", options)) return 2;
+        return command == "selfplay" ? gui::runSelfplay(options) : gui::runPlay(options);
     }
     return usage("unknown command");
 }

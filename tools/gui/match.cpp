@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "board.h"
+#include "shogi/board.h"
 #include "common/text.h"
 #include "gui/mailbox.h"
-#include "notation.h"
-#include "render.h"
-#include "usi.h"
+#include "shogi/notation.h"
+#include "shogi/render.h"
+#include "shogi/usi.h"
 
 namespace gui {
 
@@ -23,23 +23,23 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kPollMs = 5;
-constexpr int kQuickMs = 10000;  // perft and isready: answered at once
-constexpr int kSlackMs = 2000;   // overrun allowed to the GUI side's search
-constexpr int kRepetitions = 4;  // sennichite: the same position four times
+constexpr int POLL_MS = 5;
+constexpr int QUICK_MS = 10000;  // perft and isready: answered at once
+constexpr int SLACK_MS = 2000;   // overrun allowed to the GUI side's search
+constexpr int REPETITIONS = 4;  // sennichite: the same position four times
 
-long long ms_since(Clock::time_point t0) {
+long long msSince(Clock::time_point t0) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
 }
 
-shogi::Side side_of(char sign) { return sign == '-' ? shogi::Side::White : shogi::Side::Black; }
-const char* side_name(shogi::Side side) { return side == shogi::Side::Black ? "Black (+)" : "White (-)"; }
+shogi::Side sideOf(char sign) { return sign == '-' ? shogi::Side::White : shogi::Side::Black; }
+const char* sideName(shogi::Side side) { return side == shogi::Side::Black ? "Black (+)" : "White (-)"; }
 
 // ---- the bridge ------------------------------------------------------------
 
 struct Link {
     fs::path dir;
-    int timeout_ms = 10000;
+    int timeoutMs = 10000;
     bool answered = false;  // the bridge has replied at least once in this run
     std::FILE* err = stderr;
 };
@@ -47,21 +47,21 @@ struct Link {
 // The bridge's poll interval from marvek.cfg beside the engine directory
 // (1000 ms without it), to know how long a line with no reply takes to be
 // read.
-int bridge_interval_ms(const fs::path& dir) {
+int bridgeIntervalMs(const fs::path& dir) {
     int interval = 1000;
     std::FILE* f = std::fopen((dir / ".." / "marvek.cfg").string().c_str(), "rb");
     if (f == nullptr) return interval;
     char line[256];
-    constexpr std::string_view kKey = "MONITOR_INTERVAL:";
+    constexpr std::string_view KEY = "MONITOR_INTERVAL:";
     while (std::fgets(line, sizeof line, f) != nullptr) {
-        std::string_view l = text::strip_line_end(line);
-        if (l.substr(0, kKey.size()) == kKey) text::parse_int(text::trim(l.substr(kKey.size())), interval);
+        std::string_view l = text::stripLineEnd(line);
+        if (l.substr(0, KEY.size()) == KEY) text::parseInt(text::trim(l.substr(KEY.size())), interval);
     }
     std::fclose(f);
     return std::clamp(interval, 0, 10000);
 }
 
-std::string absolute_dir(const fs::path& dir) {
+std::string absoluteDir(const fs::path& dir) {
     std::error_code ec;
     fs::path p = fs::absolute(dir, ec);
     return (ec ? dir : p.lexically_normal()).string();
@@ -70,12 +70,12 @@ std::string absolute_dir(const fs::path& dir) {
 // Writes a line for which the bridge sends no reply ("-", "%TORYO", "/EXIT")
 // and waits long enough for the bridge to have read it before the next line
 // replaces it.
-bool send_unanswered(Link& link, std::string_view line) {
-    if (!write_replace(link.dir / kToBridge, std::string(line) + "\r\n")) {
-        std::fprintf(link.err, "standin_gui: cannot write %s in %s\n", kToBridge, absolute_dir(link.dir).c_str());
+bool sendUnanswered(Link& link, std::string_view line) {
+    if (!writeReplace(link.dir / TO_BRIDGE, std::string(line) + "\r\n")) {
+        std::fprintf(link.err, "standin_gui: cannot write %s in %s\n", TO_BRIDGE, absoluteDir(link.dir).c_str());
         return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2 * bridge_interval_ms(link.dir) + 50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * bridgeIntervalMs(link.dir) + 50));
     return true;
 }
 
@@ -83,38 +83,38 @@ bool send_unanswered(Link& link, std::string_view line) {
 // says on stderr at most once a second what is outstanding, and why there is
 // no reply when none comes in time.
 bool exchange(Link& link, std::string_view line, std::string& reply) {
-    const fs::path reply_path = link.dir / kFromBridge;
-    Watch watch{read_state(reply_path)};
-    if (!write_replace(link.dir / kToBridge, std::string(line) + "\r\n")) {
-        std::fprintf(link.err, "standin_gui: cannot write %s in %s\n", kToBridge, absolute_dir(link.dir).c_str());
+    const fs::path replyPath = link.dir / FROM_BRIDGE;
+    Watch watch{readState(replyPath)};
+    if (!writeReplace(link.dir / TO_BRIDGE, std::string(line) + "\r\n")) {
+        std::fprintf(link.err, "standin_gui: cannot write %s in %s\n", TO_BRIDGE, absoluteDir(link.dir).c_str());
         return false;
     }
     Clock::time_point t0 = Clock::now();
-    long long next_note = 1000;
+    long long nextNote = 1000;
     for (;;) {
-        FileState now = read_state(reply_path);
-        if (observe(watch, now) && now.exists && !text::strip_line_end(now.content).empty()) {
-            reply = std::string(text::strip_line_end(now.content));
+        FileState now = readState(replyPath);
+        if (observe(watch, now) && now.exists && !text::stripLineEnd(now.content).empty()) {
+            reply = std::string(text::stripLineEnd(now.content));
             link.answered = true;
             return true;
         }
-        long long waited = ms_since(t0);
-        if (waited >= link.timeout_ms) break;
-        if (waited >= next_note) {
+        long long waited = msSince(t0);
+        if (waited >= link.timeoutMs) break;
+        if (waited >= nextNote) {
             std::fprintf(link.err, "standin_gui: waiting for the reply to \"%.*s\" (%lld s)\n",
                          static_cast<int>(line.size()), line.data(), waited / 1000);
             std::fflush(link.err);
-            next_note += 1000;
+            nextNote += 1000;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
     }
-    const std::string where = absolute_dir(link.dir);
+    const std::string where = absoluteDir(link.dir);
     if (!link.answered) {
-        FileState pending = read_state(link.dir / kToBridge);
+        FileState pending = readState(link.dir / TO_BRIDGE);
         std::fprintf(link.err,
                      "standin_gui: no reply from the bridge within %d s: is marvek running in %s/..?\n"
                      "standin_gui: (%s %s)\n",
-                     link.timeout_ms / 1000, where.c_str(), kToBridge,
+                     link.timeoutMs / 1000, where.c_str(), TO_BRIDGE,
                      pending.exists ? "still holds the line: nobody has read it"
                                     : "was taken away: the bridge saw it but gave no reply; is the engine "
                                       "bonanza.exe starting? see the bridge's console");
@@ -122,7 +122,7 @@ bool exchange(Link& link, std::string_view line, std::string& reply) {
         std::fprintf(link.err,
                      "standin_gui: no reply to \"%.*s\" within %d s: the bridge answered before, so the engine "
                      "may have stopped; see %s/../marvek.log and the bridge's console\n",
-                     static_cast<int>(line.size()), line.data(), link.timeout_ms / 1000, where.c_str());
+                     static_cast<int>(line.size()), line.data(), link.timeoutMs / 1000, where.c_str());
     }
     return false;
 }
@@ -134,35 +134,37 @@ struct Game {
     std::vector<std::string> usi;  // moves from the start, for fairy-stockfish
     std::vector<std::string> csa;  // the same, signed CSA
     shogi::Move last;
-    bool has_last = false;
+    bool hasLast = false;
     std::map<std::string, int> seen;  // positions (SFEN less the move number)
 };
 
-std::string position_key(const shogi::Board& board) {
-    std::string sfen = shogi::toSfen(board);
-    return sfen.substr(0, sfen.rfind(' '));
+std::string positionKey(const shogi::Board& board) {
+    char sfen[shogi::SFEN_SIZE];
+    shogi::toSfen(board, sfen, sizeof sfen);
+    std::string key = sfen;
+    return key.substr(0, key.rfind(' '));
 }
 
-void play_move(Game& g, const shogi::Move& move) {
+void playMove(Game& g, const shogi::Move& move) {
     shogi::applyMove(g.board, move);
-    g.usi.push_back(shogi::usiMove(move));
-    g.csa.push_back(shogi::csaMove(move, true));
+    g.usi.push_back(shogi::usiMove(move).text);
+    g.csa.push_back(shogi::csaMove(move, true).text);
     g.last = move;
-    g.has_last = true;
-    ++g.seen[position_key(g.board)];
+    g.hasLast = true;
+    ++g.seen[positionKey(g.board)];
 }
 
-void show_board(std::FILE* out, const Game& g) {
-    std::fputs(shogi::renderBoard(g.board, g.has_last ? &g.last : nullptr).c_str(), out);
+void showBoard(std::FILE* out, const Game& g) {
+    std::fputs(shogi::renderBoard(g.board, g.hasLast ? &g.last : nullptr).c_str(), out);
     std::fflush(out);
 }
 
-void show_move(std::FILE* out, const Game& g, const char* who) {
+void showMove(std::FILE* out, const Game& g, const char* who) {
     std::fprintf(out, "\nply %zu: %s %s (%s)\n", g.csa.size(), who, g.csa.back().c_str(), g.usi.back().c_str());
-    show_board(out, g);
+    showBoard(out, g);
 }
 
-void show_moves(std::FILE* out, const Game& g) {
+void showMoves(std::FILE* out, const Game& g) {
     std::fprintf(out, "Moves (%zu plies):", g.csa.size());
     for (std::size_t i = 0; i < g.csa.size(); ++i) {
         if (i % 10 == 0) std::fprintf(out, "\n  %3zu.", i + 1);
@@ -173,11 +175,11 @@ void show_moves(std::FILE* out, const Game& g) {
 
 // Why fairy-stockfish refuses a move that the board accepted, as far as the
 // board can tell.
-std::string illegal_reason(const Game& g, const shogi::Move& move, const std::vector<std::string>& legal,
-                           bool usi_typed) {
+std::string illegalReason(const Game& g, const shogi::Move& move, const std::vector<std::string>& legal,
+                           bool usiTyped) {
     if (move.from.file == 0) {
         if (move.piece == shogi::Kind::FU) {
-            for (int rank = 1; rank <= shogi::kBoardSize; ++rank) {
+            for (int rank = 1; rank <= shogi::BOARD_SIZE; ++rank) {
                 shogi::Piece p = shogi::pieceAt(g.board, {move.to.file, rank});
                 if (p.kind == shogi::Kind::FU && p.owner == move.side)
                     return "illegal move: two FU on file " + std::to_string(move.to.file) + " (nifu)";
@@ -186,87 +188,87 @@ std::string illegal_reason(const Game& g, const shogi::Move& move, const std::ve
         return "illegal move: a drop of " + std::string(shogi::kindName(move.piece)) +
                " there (it could never move, mates with a pawn, or leaves your king in check)";
     }
-    const std::string from = shogi::usiSquare(move.from);
-    const std::string to = shogi::usiSquare(move.to);
+    const std::string from = shogi::usiSquare(move.from).text;
+    const std::string to = shogi::usiSquare(move.to).text;
     for (const std::string& m : legal) {
         if (m.substr(0, 4) == from + to)
             return move.promote ? "illegal move: this piece cannot promote here"
                                 : "illegal move: this piece must promote there (CSA: name the promoted piece; "
                                   "USI: add +)";
     }
-    auto square = [&](shogi::Square sq) { return usi_typed ? shogi::usiSquare(sq) : shogi::csaSquare(sq); };
+    auto square = [&](shogi::Square sq) { return std::string((usiTyped ? shogi::usiSquare(sq) : shogi::csaSquare(sq)).text); };
     return "illegal move: the " + std::string(shogi::kindName(shogi::pieceAt(g.board, move.from).kind)) + " on " +
            square(move.from) + " cannot go to " + square(move.to) + " (out of reach, blocked, or check)";
 }
 
-bool is_legal(const std::vector<std::string>& legal, const std::string& usi) {
+bool isLegal(const std::vector<std::string>& legal, const std::string& usi) {
     return std::find(legal.begin(), legal.end(), usi) != legal.end();
 }
 
 // The engine's reply to a move: its signed move, or "%TORYO" at the end.
-enum class Reply { move, end, bad };
+enum class Reply { Move, End, Bad };
 
-Reply take_reply(shogi::Engine& usi, Game& g, const std::string& reply, char engine_sign, std::FILE* out,
+Reply takeReply(shogi::Engine& usi, Game& g, const std::string& reply, char engineSign, std::FILE* out,
                  std::FILE* err) {
-    if (reply == "%TORYO") return Reply::end;
+    if (reply == "%TORYO") return Reply::End;
     if (reply.size() != 7 || (reply[0] != '+' && reply[0] != '-')) {
         std::fprintf(err, "standin_gui: the bridge replied \"%s\", which is no signed move\n",
                      text::show(reply).c_str());
-        return Reply::bad;
+        return Reply::Bad;
     }
-    if (reply[0] != engine_sign) {
+    if (reply[0] != engineSign) {
         std::fprintf(err, "standin_gui: warning: the engine's move came signed %c, expected %c\n", reply[0],
-                     engine_sign);
+                     engineSign);
     }
     shogi::MoveParse parsed = shogi::parseCsaMove(g.board, std::string_view(reply).substr(1));
     if (!parsed.ok()) {
-        std::fprintf(err, "standin_gui: the engine's move %s is refused: %s\n", reply.c_str(), parsed.reason.c_str());
-        return Reply::bad;
+        std::fprintf(err, "standin_gui: the engine's move %s is refused: %s\n", reply.c_str(), parsed.reason);
+        return Reply::Bad;
     }
-    shogi::LegalMoves legal = shogi::legalMoves(usi, g.usi, kQuickMs);
+    shogi::LegalMoves legal = shogi::legalMoves(usi, g.usi, QUICK_MS);
     if (!legal.status.ok()) {
         std::fprintf(err, "standin_gui: fairy-stockfish: %s\n", legal.status.detail.c_str());
-        return Reply::bad;
+        return Reply::Bad;
     }
-    if (!is_legal(legal.moves, shogi::usiMove(parsed.move))) {
+    if (!isLegal(legal.moves, shogi::usiMove(parsed.move).text)) {
         std::fprintf(err, "standin_gui: the engine's move %s is illegal here\n", reply.c_str());
-        return Reply::bad;
+        return Reply::Bad;
     }
-    play_move(g, parsed.move);
+    playMove(g, parsed.move);
     std::fprintf(out, "\nply %zu: engine %s (%s)\n", g.csa.size(), reply.c_str(), g.usi.back().c_str());
-    show_board(out, g);
-    return Reply::move;
+    showBoard(out, g);
+    return Reply::Move;
 }
 
 // How the game stands when `mover` is to move: true with the result set when
 // it is over (no legal move, or the same position a fourth time).
-bool game_over(shogi::Engine& usi, const Game& g, std::string& result, bool& failed) {
+bool gameOver(shogi::Engine& usi, const Game& g, std::string& result, bool& failed) {
     failed = false;
-    if (!g.csa.empty() && g.seen.at(position_key(g.board)) >= kRepetitions) {
+    if (!g.csa.empty() && g.seen.at(positionKey(g.board)) >= REPETITIONS) {
         result = "draw by repetition (sennichite)";
         return true;
     }
     bool none = false;
-    shogi::UsiStatus status = shogi::noLegalMoves(usi, g.usi, kQuickMs, none);
+    shogi::UsiStatus status = shogi::noLegalMoves(usi, g.usi, QUICK_MS, none);
     if (!status.ok()) {
         failed = true;
         result = "fairy-stockfish failed: " + status.detail;
         return true;
     }
-    if (none) result = std::string(side_name(shogi::opponent(g.board.toMove))) + " wins by checkmate";
+    if (none) result = std::string(sideName(shogi::opponent(g.board.toMove))) + " wins by checkmate";
     return none;
 }
 
 // After "%TORYO" from the bridge: the engine resigned, or had been mated.
-std::string engine_lost(shogi::Engine& usi, const Game& g) {
+std::string engineLost(shogi::Engine& usi, const Game& g) {
     bool none = false;
-    shogi::noLegalMoves(usi, g.usi, kQuickMs, none);
-    return std::string(side_name(shogi::opponent(g.board.toMove))) +
+    shogi::noLegalMoves(usi, g.usi, QUICK_MS, none);
+    return std::string(sideName(shogi::opponent(g.board.toMove))) +
            (none ? " wins by checkmate" : " wins by resignation");
 }
 
-bool start_fairy(shogi::Engine& usi, std::FILE* err) {
-    shogi::UsiStatus status = shogi::startEngine(usi, shogi::kFairyStockfishPath, kQuickMs);
+bool startFairy(shogi::Engine& usi, std::FILE* err) {
+    shogi::UsiStatus status = shogi::startEngine(usi, shogi::FAIRY_STOCKFISH_PATH, QUICK_MS);
     if (status.ok()) return true;
     std::fprintf(err,
                  "standin_gui: cannot start fairy-stockfish: %s\n"
@@ -277,7 +279,7 @@ bool start_fairy(shogi::Engine& usi, std::FILE* err) {
 
 // "/NEW" and "/READY"; for the GUI as White, the engine is asked to move
 // first. Returns false when the bridge did not answer.
-bool open_game(Link& link, shogi::Engine& usi, Game& g, char gui_sign, const char* gui_name, std::FILE* out,
+bool openGame(Link& link, shogi::Engine& usi, Game& g, char guiSign, const char* guiName, std::FILE* out,
                std::FILE* err, bool& over) {
     over = false;
     g = Game{};
@@ -287,71 +289,71 @@ bool open_game(Link& link, shogi::Engine& usi, Game& g, char gui_sign, const cha
         std::fprintf(err, "standin_gui: \"/NEW\" was answered \"%s\", not /READY\n", text::show(reply).c_str());
         return false;
     }
-    std::fprintf(out, "New game: %s %s, the engine %s.\n", gui_name, side_name(side_of(gui_sign)),
-                 side_name(shogi::opponent(side_of(gui_sign))));
-    shogi::newGame(usi, kQuickMs);
-    if (gui_sign == '+') {
-        show_board(out, g);
+    std::fprintf(out, "New game: %s %s, the engine %s.\n", guiName, sideName(sideOf(guiSign)),
+                 sideName(shogi::opponent(sideOf(guiSign))));
+    shogi::newGame(usi, QUICK_MS);
+    if (guiSign == '+') {
+        showBoard(out, g);
         return true;
     }
     // The bridge signs the engine's moves opposite to the GUI's last sign; a
     // sign alone tells it the GUI is White before the engine's first move.
-    if (!send_unanswered(link, "-") || !exchange(link, "/MOVE", reply)) return false;
-    Reply r = take_reply(usi, g, reply, '+', out, err);
-    if (r == Reply::bad) return false;
-    over = r == Reply::end;
+    if (!sendUnanswered(link, "-") || !exchange(link, "/MOVE", reply)) return false;
+    Reply r = takeReply(usi, g, reply, '+', out, err);
+    if (r == Reply::Bad) return false;
+    over = r == Reply::End;
     return true;
 }
 
 void finish(std::FILE* out, const Game& g, const std::string& result) {
     std::fputs("\n", out);
-    if (!g.csa.empty()) show_moves(out, g);
+    if (!g.csa.empty()) showMoves(out, g);
     std::fprintf(out, "Result: %s\n", result.c_str());
     std::fflush(out);
 }
 
 }  // namespace
 
-int run_selfplay(const MatchOptions& o) {
-    Link link{o.dir, o.timeout_ms, false, o.err};
+int runSelfplay(const MatchOptions& o) {
+    Link link{o.dir, o.timeoutMs, false, o.err};
     shogi::Engine usi;
-    if (!start_fairy(usi, o.err)) return 1;
-    if (o.skill != 20) shogi::setOption(usi, "Skill Level", std::to_string(o.skill), kQuickMs);
-    const shogi::Side gui_side = side_of(o.side);
-    const char engine_sign = o.side == '+' ? '-' : '+';
+    if (!startFairy(usi, o.err)) return 1;
+    if (o.skill != 20) shogi::setOption(usi, "Skill Level", std::to_string(o.skill), QUICK_MS);
+    const shogi::Side guiSide = sideOf(o.side);
+    const char engineSign = o.side == '+' ? '-' : '+';
     Clock::time_point t0 = Clock::now();
 
     Game g;
     bool over = false;
     int status = 1;
     std::string result;
-    if (open_game(link, usi, g, o.side, "the GUI plays", o.out, o.err, over)) {
+    if (openGame(link, usi, g, o.side, "the GUI plays", o.out, o.err, over)) {
         status = 0;
-        if (over) result = engine_lost(usi, g);
+        if (over) result = engineLost(usi, g);
         while (!over) {
             bool failed = false;
-            if (game_over(usi, g, result, failed)) {
+            if (gameOver(usi, g, result, failed)) {
                 if (failed) status = 1;
                 // Mated: the GUI's player resigns, as a GUI would.
-                if (!failed && g.board.toMove == gui_side) send_unanswered(link, "%TORYO");
+                if (!failed && g.board.toMove == guiSide) sendUnanswered(link, "%TORYO");
                 break;
             }
-            if (static_cast<int>(g.csa.size()) >= o.max_plies) {
+            if (static_cast<int>(g.csa.size()) >= o.maxPlies) {
                 // Checked at the GUI's turn: the engine's reply may take the
                 // game one ply past the limit.
                 result = "no result: stopped at the move limit after " + std::to_string(g.csa.size()) + " plies";
                 break;
             }
-            shogi::BestMove best = shogi::bestMove(usi, g.usi, o.think_ms, kSlackMs);
+            shogi::BestMove best = shogi::bestMove(usi, g.usi, o.thinkMs, SLACK_MS);
             if (!best.status.ok() || best.move == "resign" || best.move == "win") {
                 if (!best.status.ok()) {
                     status = 1;
                     result = "fairy-stockfish failed: " + best.status.detail;
                 } else if (best.move == "win") {
-                    result = std::string(side_name(gui_side)) + " declares a win (entering king)";
+                    result = std::string(sideName(guiSide)) + " declares a win (entering king)";
                 } else {
-                    send_unanswered(link, "%TORYO");
-                    result = std::string(side_name(shogi::opponent(gui_side))) + " wins by resignation";
+                    sendUnanswered(link, "%TORYO");
+                    result = std::string(sideName(shogi::opponent(guiSide))) + " wins by resignation";
                 }
                 break;
             }
@@ -361,22 +363,22 @@ int run_selfplay(const MatchOptions& o) {
                 result = "fairy-stockfish played " + best.move + ": " + parsed.reason;
                 break;
             }
-            play_move(g, parsed.move);
-            show_move(o.out, g, "gui");
+            playMove(g, parsed.move);
+            showMove(o.out, g, "gui");
             std::string reply;
             if (!exchange(link, g.csa.back(), reply)) {
                 status = 1;
                 result = "no reply from the bridge";
                 break;
             }
-            Reply r = take_reply(usi, g, reply, engine_sign, o.out, o.err);
-            if (r == Reply::bad) {
+            Reply r = takeReply(usi, g, reply, engineSign, o.out, o.err);
+            if (r == Reply::Bad) {
                 status = 1;
                 result = "the bridge's reply was refused";
                 break;
             }
-            if (r == Reply::end) {
-                result = engine_lost(usi, g);
+            if (r == Reply::End) {
+                result = engineLost(usi, g);
                 break;
             }
         }
@@ -384,15 +386,15 @@ int run_selfplay(const MatchOptions& o) {
         result = "no game: the bridge did not start one";
     }
     finish(o.out, g, result);
-    std::fprintf(o.out, "Time: %.1f s\n", static_cast<double>(ms_since(t0)) / 1000.0);
-    send_unanswered(link, "/EXIT");
+    std::fprintf(o.out, "Time: %.1f s\n", static_cast<double>(msSince(t0)) / 1000.0);
+    sendUnanswered(link, "/EXIT");
     shogi::quitEngine(usi, 1000);
     return status;
 }
 
 namespace {
 
-constexpr const char* kHelp =
+constexpr const char* HELP =
     "Moves: CSA like 7776FU, 0055KA (a drop), 2822RY (the piece after the move, so a\n"
     "       promotion names the promoted piece), or USI like 7g7f, B*5e, 2b2h+.\n"
     "       Files 1-9 run right to left; ranks 1-9 (a-i) top to bottom.\n"
@@ -401,7 +403,7 @@ constexpr const char* kHelp =
 
 // One line of input, without its line end; false at end of input. A line
 // longer than the buffer is read to its end and returned cut.
-bool read_line(std::FILE* in, std::string& line) {
+bool readLine(std::FILE* in, std::string& line) {
     char buf[256];
     line.clear();
     if (std::fgets(buf, sizeof buf, in) == nullptr) return false;
@@ -415,7 +417,7 @@ bool read_line(std::FILE* in, std::string& line) {
 }
 
 // The typed move in either notation; `reason` tells why it is refused.
-bool parse_typed(const Game& g, std::string typed, shogi::Move& move, std::string& reason, bool& csa) {
+bool parseTyped(const Game& g, std::string typed, shogi::Move& move, std::string& reason, bool& csa) {
     std::string_view body = typed;
     if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
     csa = body.size() >= 2 && std::isdigit(static_cast<unsigned char>(body[0])) &&
@@ -438,49 +440,49 @@ bool parse_typed(const Game& g, std::string typed, shogi::Move& move, std::strin
 
 }  // namespace
 
-int run_play(const MatchOptions& o) {
-    Link link{o.dir, o.timeout_ms, false, o.err};
+int runPlay(const MatchOptions& o) {
+    Link link{o.dir, o.timeoutMs, false, o.err};
     shogi::Engine usi;
-    if (!start_fairy(usi, o.err)) return 1;
-    const shogi::Side you = side_of(o.side);
-    const char engine_sign = o.side == '+' ? '-' : '+';
-    std::fprintf(o.out, "You play %s against the engine, through the bridge in %s.\n%s", side_name(you),
-                 absolute_dir(o.dir).c_str(), kHelp);
+    if (!startFairy(usi, o.err)) return 1;
+    const shogi::Side you = sideOf(o.side);
+    const char engineSign = o.side == '+' ? '-' : '+';
+    std::fprintf(o.out, "You play %s against the engine, through the bridge in %s.\n%s", sideName(you),
+                 absoluteDir(o.dir).c_str(), HELP);
 
     Game g;
     bool over = false;
     int status = 0;
-    if (!open_game(link, usi, g, o.side, "you play", o.out, o.err, over)) {
+    if (!openGame(link, usi, g, o.side, "you play", o.out, o.err, over)) {
         shogi::quitEngine(usi, 1000);
         return 1;
     }
-    if (over) finish(o.out, g, engine_lost(usi, g));
-    bool told_over = false;
+    if (over) finish(o.out, g, engineLost(usi, g));
+    bool toldOver = false;
     std::string line;
     for (;;) {
         if (!over) {
             std::string result;
             bool failed = false;
-            if (game_over(usi, g, result, failed)) {
+            if (gameOver(usi, g, result, failed)) {
                 if (failed) {
                     status = 1;
                     std::fprintf(o.err, "standin_gui: %s\n", result.c_str());
                     break;
                 }
                 // Mated: resign for the person, as the GUI would.
-                if (g.board.toMove == you) send_unanswered(link, "%TORYO");
+                if (g.board.toMove == you) sendUnanswered(link, "%TORYO");
                 finish(o.out, g, result);
                 over = true;
             }
         }
-        if (over && !told_over) {
+        if (over && !toldOver) {
             std::fprintf(o.out, "Game over: \"new\" for another game, \"quit\" to end.\n");
-            told_over = true;
+            toldOver = true;
         }
-        if (!over) told_over = false;
-        std::fprintf(o.out, over ? "> " : "%s, your move> ", side_name(you));
+        if (!over) toldOver = false;
+        std::fprintf(o.out, over ? "> " : "%s, your move> ", sideName(you));
         std::fflush(o.out);
-        if (!read_line(o.in, line)) {
+        if (!readLine(o.in, line)) {
             std::fputs("\n", o.out);
             break;  // end of input: as "quit"
         }
@@ -489,15 +491,15 @@ int run_play(const MatchOptions& o) {
         for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (word == "quit" || word == "exit") break;
         if (word == "help") {
-            std::fputs(kHelp, o.out);
+            std::fputs(HELP, o.out);
             continue;
         }
         if (word == "board") {
-            show_board(o.out, g);
+            showBoard(o.out, g);
             continue;
         }
         if (word == "moves") {
-            show_moves(o.out, g);
+            showMoves(o.out, g);
             continue;
         }
         if (word == "new") {
@@ -505,11 +507,11 @@ int run_play(const MatchOptions& o) {
                 std::fputs("The game is still on: \"resign\" first.\n", o.out);
                 continue;
             }
-            if (!open_game(link, usi, g, o.side, "you play", o.out, o.err, over)) {
+            if (!openGame(link, usi, g, o.side, "you play", o.out, o.err, over)) {
                 status = 1;
                 break;
             }
-            if (over) finish(o.out, g, engine_lost(usi, g));
+            if (over) finish(o.out, g, engineLost(usi, g));
             continue;
         }
         if (over) {
@@ -517,46 +519,46 @@ int run_play(const MatchOptions& o) {
             continue;
         }
         if (word == "resign") {
-            send_unanswered(link, "%TORYO");
-            finish(o.out, g, std::string(side_name(shogi::opponent(you))) + " wins by resignation");
+            sendUnanswered(link, "%TORYO");
+            finish(o.out, g, std::string(sideName(shogi::opponent(you))) + " wins by resignation");
             over = true;
             continue;
         }
         shogi::Move move;
         std::string reason;
         bool csa = false;
-        if (!parse_typed(g, line, move, reason, csa)) {
+        if (!parseTyped(g, line, move, reason, csa)) {
             std::fprintf(o.out, "Refused: %s\n", reason.c_str());
             continue;
         }
-        shogi::LegalMoves legal = shogi::legalMoves(usi, g.usi, kQuickMs);
+        shogi::LegalMoves legal = shogi::legalMoves(usi, g.usi, QUICK_MS);
         if (!legal.status.ok()) {
             std::fprintf(o.err, "standin_gui: fairy-stockfish: %s\n", legal.status.detail.c_str());
             status = 1;
             break;
         }
-        if (!is_legal(legal.moves, shogi::usiMove(move))) {
-            std::fprintf(o.out, "Refused: %s\n", illegal_reason(g, move, legal.moves, !csa).c_str());
+        if (!isLegal(legal.moves, shogi::usiMove(move).text)) {
+            std::fprintf(o.out, "Refused: %s\n", illegalReason(g, move, legal.moves, !csa).c_str());
             continue;
         }
-        play_move(g, move);
-        show_move(o.out, g, "you");
+        playMove(g, move);
+        showMove(o.out, g, "you");
         std::string reply;
         if (!exchange(link, g.csa.back(), reply)) {
             status = 1;
             break;
         }
-        Reply r = take_reply(usi, g, reply, engine_sign, o.out, o.err);
-        if (r == Reply::bad) {
+        Reply r = takeReply(usi, g, reply, engineSign, o.out, o.err);
+        if (r == Reply::Bad) {
             status = 1;
             break;
         }
-        if (r == Reply::end) {
-            finish(o.out, g, engine_lost(usi, g));
+        if (r == Reply::End) {
+            finish(o.out, g, engineLost(usi, g));
             over = true;
         }
     }
-    send_unanswered(link, "/EXIT");
+    sendUnanswered(link, "/EXIT");
     std::fputs("Sent /EXIT to the bridge.\n", o.out);
     shogi::quitEngine(usi, 1000);
     return status;

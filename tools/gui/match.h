@@ -12,10 +12,10 @@ namespace gui {
 
 struct MatchOptions {
     std::filesystem::path dir = ".";  // the engine directory with the mailbox files
-    int timeout_ms = 10000;           // longest wait for one reply from the bridge
+    int timeoutMs = 10000;           // longest wait for one reply from the bridge
     char side = '+';                  // the GUI's side: '+' Black (moves first) or '-'
-    int think_ms = 100;               // selfplay: the GUI side's time per move
-    int max_plies = 300;              // selfplay: the game stops here without a result
+    int thinkMs = 100;               // selfplay: the GUI side's time per move
+    int maxPlies = 300;              // selfplay: the game stops here without a result
     int skill = 20;                   // selfplay: fairy-stockfish "Skill Level" of the GUI side
     std::FILE* in = stdin;            // play: the person's input
     std::FILE* out = stdout;          // boards, moves, result
@@ -25,10 +25,10 @@ struct MatchOptions {
 // Plays one game and sends /EXIT at its end. 0 when the game was played to
 // an end (a result, a draw or the move limit), 1 when the bridge, the engine
 // or fairy-stockfish failed.
-int run_selfplay(const MatchOptions& options);
+int runSelfplay(const MatchOptions& options);
 
 // A person plays in the terminal until "quit" or the end of input (/EXIT is
 // sent then). 0, or 1 when the bridge or fairy-stockfish failed.
-int run_play(const MatchOptions& options);
+int runPlay(const MatchOptions& options);
 
 }  // namespace gui

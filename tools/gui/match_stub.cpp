@@ -12,7 +12,7 @@ int refuse(const MatchOptions& options) {
 
 }  // namespace
 
-int run_selfplay(const MatchOptions& options) { return refuse(options); }
-int run_play(const MatchOptions& options) { return refuse(options); }
+int runSelfplay(const MatchOptions& options) { return refuse(options); }
+int runPlay(const MatchOptions& options) { return refuse(options); }
 
 }  // namespace gui

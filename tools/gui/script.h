@@ -12,33 +12,33 @@
 namespace gui {
 
 enum class StepKind {
-    none,  // blank line or comment
-    send,
-    send_raw,
-    expect,
-    expect_unchanged,
-    expect_gone,
-    expect_file,
-    wait_file,
-    sleep,
-    timeout,
+    None,  // blank line or comment
+    Send,
+    SendRaw,
+    Expect,
+    ExpectUnchanged,
+    ExpectGone,
+    ExpectFile,
+    WaitFile,
+    Sleep,
+    Timeout,
 };
 
 struct Step {
-    StepKind kind = StepKind::none;
+    StepKind kind = StepKind::None;
     std::string file;  // relative to the directory
     std::string text;  // escapes already resolved where the step allows them
     int ms = 0;
-    int line_no = 0;
+    int lineNo = 0;
     std::string source;  // the script line, for messages
 };
 
 // False with a reason when the line is not a valid step.
-bool parse_step(std::string_view line, Step& out, std::string& why);
+bool parseStep(std::string_view line, Step& out, std::string& why);
 
 struct Runner {
     std::filesystem::path dir = ".";
-    int timeout_ms = 10000;
+    int timeoutMs = 10000;
     FileState baseline;        // command.b2g as last seen by the script
     std::string outstanding;   // last line sent, for progress messages
     std::FILE* out = stdout;   // step log
@@ -46,9 +46,9 @@ struct Runner {
 };
 
 // Runs the steps in order; 0 when all pass, 1 at the first failure.
-int run_steps(Runner& r, const std::vector<Step>& steps);
+int runSteps(Runner& r, const std::vector<Step>& steps);
 
 // "standin_gui send LINE": sends and prints the reply. 0, or 1 on timeout.
-int send_once(Runner& r, std::string_view line);
+int sendOnce(Runner& r, std::string_view line);
 
 }  // namespace gui

@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "board.h"
+#include "shogi/board.h"
 
 namespace marvek::shogi {
 

@@ -19,40 +19,39 @@
 
 namespace marvek::shogi {
 
-inline constexpr const char* kFairyStockfishPath = "/usr/games/fairy-stockfish";
+inline constexpr const char* FAIRY_STOCKFISH_PATH = "/usr/games/fairy-stockfish";
 
 enum class UsiError {
-  None,
-  NotFound,     // no executable at the path
-  SpawnFailed,  // pipes or process could not be created
-  Timeout,      // the engine did not answer before the deadline
-  EngineDied,   // the engine closed its output or exited
-  Protocol,     // the engine answered something the client cannot use
-  NotStarted,   // an operation on an engine that is not running
+    None,
+    NotFound,     // no executable at the path
+    SpawnFailed,  // pipes or process could not be created
+    Timeout,      // the engine did not answer before the deadline
+    EngineDied,   // the engine closed its output or exited
+    Protocol,     // the engine answered something the client cannot use
+    NotStarted,   // an operation on an engine that is not running
 };
 
 struct UsiStatus {
-  UsiError error = UsiError::None;
-  std::string detail;  // a short human text when error != None
-  bool ok() const { return error == UsiError::None; }
+    UsiError error = UsiError::None;
+    std::string detail;  // a short human text when error != None
+    bool ok() const { return error == UsiError::None; }
 };
 
 // The running engine. Plain data; one Engine per child process: a copy
 // would share its pipes, so pass it by reference.
 struct Engine {
-  pid_t pid = -1;
-  int toEngine = -1;    // write end of the engine's stdin
-  int fromEngine = -1;  // read end of the engine's stdout
-  std::string buffered; // bytes read past the last complete line
-  std::string name;     // from "id name"
+    pid_t pid = -1;
+    int toEngine = -1;     // write end of the engine's stdin
+    int fromEngine = -1;   // read end of the engine's stdout
+    std::string buffered;  // bytes read past the last complete line
+    std::string name;      // from "id name"
 };
 
 // Spawns the engine and runs usi/usiok, UCI_Variant=shogi, isready/readyok.
 UsiStatus startEngine(Engine& engine, const char* path, int timeoutMs);
 
 // "setoption name <name> value <value>" followed by isready/readyok.
-UsiStatus setOption(Engine& engine, std::string_view name, std::string_view value,
-                    int timeoutMs);
+UsiStatus setOption(Engine& engine, std::string_view name, std::string_view value, int timeoutMs);
 
 // usinewgame followed by isready/readyok.
 UsiStatus newGame(Engine& engine, int timeoutMs);
@@ -61,8 +60,8 @@ UsiStatus newGame(Engine& engine, int timeoutMs);
 // or "resign" / "win". The wait allows movetimeMs plus `slackMs`; past that
 // the client sends "stop" and waits a little more before giving up.
 struct BestMove {
-  UsiStatus status;
-  std::string move;
+    UsiStatus status;
+    std::string move;
 };
 BestMove bestMove(Engine& engine, const std::vector<std::string>& moves, int movetimeMs,
                   int slackMs);
@@ -78,8 +77,8 @@ UsiStatus stopSearch(Engine& engine);
 
 // All legal moves of the position, from "go perft 1".
 struct LegalMoves {
-  UsiStatus status;
-  std::vector<std::string> moves;
+    UsiStatus status;
+    std::vector<std::string> moves;
 };
 LegalMoves legalMoves(Engine& engine, const std::vector<std::string>& moves, int timeoutMs);
 
@@ -87,9 +86,9 @@ LegalMoves legalMoves(Engine& engine, const std::vector<std::string>& moves, int
 // loses (checkmate, and stalemate too, counts as a loss).
 UsiStatus noLegalMoves(Engine& engine, const std::vector<std::string>& moves, int timeoutMs,
                        bool& noMoves);
-inline UsiStatus isCheckmated(Engine& engine, const std::vector<std::string>& moves,
-                              int timeoutMs, bool& mated) {
-  return noLegalMoves(engine, moves, timeoutMs, mated);
+inline UsiStatus isCheckmated(Engine& engine, const std::vector<std::string>& moves, int timeoutMs,
+                              bool& mated) {
+    return noLegalMoves(engine, moves, timeoutMs, mated);
 }
 
 // Sends quit, waits up to timeoutMs for the process to exit, kills it after

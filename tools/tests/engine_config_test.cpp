@@ -13,7 +13,7 @@ namespace {
 using engine::Config;
 using engine::Delivery;
 
-const char* fake_env(const char* name) {
+const char* fakeEnv(const char* name) {
     if (std::strcmp(name, "STANDIN_PONG_TEXT") == 0) return " pong ";  // verbatim, not trimmed
     if (std::strcmp(name, "STANDIN_EOL") == 0) return "lf";
     if (std::strcmp(name, "STANDIN_SPLIT_PAUSE_MS") == 0) return "soon";  // bad: keeps the file's value
@@ -36,18 +36,18 @@ TEST(EngineConfig, FileThenEnvironmentWithCommentsEscapesAndBadLines) {
         "just words\n"
         "pong_text=from file\n";
     std::vector<std::string> warnings;
-    Config c = engine::load_config(file, fake_env, warnings);
+    Config c = engine::loadConfig(file, fakeEnv, warnings);
 
     EXPECT_FALSE(c.banner);
-    EXPECT_EQ(c.stderr_text, "line one\nline two\\\r");
+    EXPECT_EQ(c.stderrText, "line one\nline two\\\r");
     EXPECT_EQ(c.moves, (std::vector<std::string>{"3334FU", "8384FU", "0055KA"}));
-    EXPECT_EQ(c.move_delivery, Delivery::split);
-    EXPECT_EQ(c.move_split_at, 5);
-    EXPECT_EQ(c.split_pause_ms, 50);
-    EXPECT_EQ(c.exit_after_pings, 2);
+    EXPECT_EQ(c.moveDelivery, Delivery::Split);
+    EXPECT_EQ(c.moveSplitAt, 5);
+    EXPECT_EQ(c.splitPauseMs, 50);
+    EXPECT_EQ(c.exitAfterPings, 2);
     EXPECT_EQ(c.marker, "TSUMI");
     EXPECT_FALSE(c.silent);            // bad value keeps the default
-    EXPECT_EQ(c.pong_text, " pong ");  // environment wins over the file
+    EXPECT_EQ(c.pongText, " pong ");  // environment wins over the file
     EXPECT_EQ(c.eol, "\n");
 
     ASSERT_EQ(warnings.size(), 4u);
@@ -59,16 +59,16 @@ TEST(EngineConfig, FileThenEnvironmentWithCommentsEscapesAndBadLines) {
 
 TEST(EngineConfig, DefaultsWithoutFileOrEnvironment) {
     std::vector<std::string> warnings;
-    Config c = engine::load_config("", nullptr, warnings);
+    Config c = engine::loadConfig("", nullptr, warnings);
     EXPECT_TRUE(warnings.empty());
     EXPECT_TRUE(c.banner);
     EXPECT_EQ(c.eol, "\r\n");
-    EXPECT_EQ(c.pong_text, "pong");
-    EXPECT_EQ(c.split_pause_ms, 300);
-    EXPECT_EQ(c.exit_after_pings, -1);
-    EXPECT_EQ(c.resign_after, -1);
-    EXPECT_EQ(c.record_end_after, -1);
-    EXPECT_EQ(c.move_delivery, Delivery::now);
+    EXPECT_EQ(c.pongText, "pong");
+    EXPECT_EQ(c.splitPauseMs, 300);
+    EXPECT_EQ(c.exitAfterPings, -1);
+    EXPECT_EQ(c.resignAfter, -1);
+    EXPECT_EQ(c.recordEndAfter, -1);
+    EXPECT_EQ(c.moveDelivery, Delivery::Now);
     EXPECT_EQ(c.marker, "TORYO");
     EXPECT_TRUE(c.moves.empty());
 }
@@ -76,15 +76,15 @@ TEST(EngineConfig, DefaultsWithoutFileOrEnvironment) {
 TEST(EngineConfig, RejectedValuesLeaveSettingUntouched) {
     Config c;
     std::string why;
-    ASSERT_TRUE(engine::set_config_key(c, "moves", "7776FU", why));
-    EXPECT_FALSE(engine::set_config_key(c, "moves", "7776FU,2627XX", why));
+    ASSERT_TRUE(engine::setConfigKey(c, "moves", "7776FU", why));
+    EXPECT_FALSE(engine::setConfigKey(c, "moves", "7776FU,2627XX", why));
     EXPECT_EQ(c.moves, std::vector<std::string>{"7776FU"});
-    EXPECT_FALSE(engine::set_config_key(c, "move_delivery", "split:", why));
-    EXPECT_FALSE(engine::set_config_key(c, "eol", "cr", why));
-    EXPECT_FALSE(engine::set_config_key(c, "flood_bytes", "12k", why));
-    EXPECT_EQ(c.move_delivery, Delivery::now);
+    EXPECT_FALSE(engine::setConfigKey(c, "move_delivery", "split:", why));
+    EXPECT_FALSE(engine::setConfigKey(c, "eol", "cr", why));
+    EXPECT_FALSE(engine::setConfigKey(c, "flood_bytes", "12k", why));
+    EXPECT_EQ(c.moveDelivery, Delivery::Now);
     EXPECT_EQ(c.eol, "\r\n");
-    EXPECT_EQ(c.flood_bytes, 0);
+    EXPECT_EQ(c.floodBytes, 0);
 }
 
 TEST(Text, UnescapeKeepsUnknownEscapesAndTrailingBackslash) {
@@ -96,14 +96,14 @@ TEST(Text, UnescapeKeepsUnknownEscapesAndTrailingBackslash) {
 TEST(CsaMove, RecognisesBareMovesOnly) {
     struct Case {
         const char* text;
-        bool is_move;
+        bool isMove;
     } cases[] = {
         {"7776FU", true},  {"0055KA", true},  {"8822UM", true},   {"1112NY", true},   {"5958OU", true},
         {"0099HI", true},  {"7776fu", false}, {"776FU", false},   {"77766FU", false}, {"+7776FU", false},
         {"7076FU", false}, {"0776FU", false}, {"7700FU", false},  {"7776XX", false},  {"move", false},
         {"", false},       {"%TORYO", false}, {"7776FU ", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(engine::is_csa_move(c.text), c.is_move) << '"' << c.text << '"';
+    for (const Case& c : cases) EXPECT_EQ(engine::isCsaMove(c.text), c.isMove) << '"' << c.text << '"';
 }
 
 }  // namespace

@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "board.h"
+#include "shogi/board.h"
 #include "common/portable.h"
 #include "engine/config.h"
-#include "notation.h"
+#include "shogi/notation.h"
 #include "temp_dir.h"
-#include "usi.h"
+#include "shogi/usi.h"
 
 namespace {
 
 namespace shogi = marvek::shogi;
-using testing_tools::read_file;
-using testing_tools::write_file;
+using tooltest::readFile;
+using tooltest::writeFile;
 
-const std::string kBanner = "Stand-in Bonanza 1.0\r\n";
+const std::string BANNER = "Stand-in Bonanza 1.0\r\n";
 
 struct EngineRun {
     std::string out;
@@ -33,23 +33,23 @@ struct EngineRun {
 
 // `feed` is a shell command list whose output is the engine's input, so
 // lines can be spaced out in time with sleep.
-EngineRun run_engine(const testing_tools::TempDir& dir, const std::string& cfg, const std::string& feed) {
-    write_file(dir.path / "standin.cfg", "mode=play\n" + cfg);
+EngineRun runEngine(const tooltest::TempDir& dir, const std::string& cfg, const std::string& feed) {
+    writeFile(dir.path / "standin.cfg", "mode=play\n" + cfg);
     std::string cmd = "cd \"" + dir.path.string() + "\" && (" + feed + ") | \"" STANDIN_ENGINE_EXE "\" csa_shogi 2>err.txt";
     EngineRun run;
-    std::FILE* pipe = portable::open_read_pipe(cmd.c_str());
+    std::FILE* pipe = portable::openReadPipe(cmd.c_str());
     if (pipe == nullptr) return run;
     char buf[4096];
     long n;
-    while ((n = portable::read_fd(portable::file_fd(pipe), buf, sizeof buf)) > 0) run.out.append(buf, static_cast<std::size_t>(n));
-    portable::close_pipe(pipe);
-    run.err = read_file(dir.path / "err.txt");
-    run.record = read_file(dir.path / "game.csa");
+    while ((n = portable::readFd(portable::fileFd(pipe), buf, sizeof buf)) > 0) run.out.append(buf, static_cast<std::size_t>(n));
+    portable::closePipe(pipe);
+    run.err = readFile(dir.path / "err.txt");
+    run.record = readFile(dir.path / "game.csa");
     return run;
 }
 
 // The signed moves of a record, in order.
-std::vector<std::string> record_moves(const std::string& record) {
+std::vector<std::string> recordMoves(const std::string& record) {
     std::vector<std::string> moves;
     std::size_t start = 0;
     while (start < record.size()) {
@@ -63,7 +63,7 @@ std::vector<std::string> record_moves(const std::string& record) {
 }
 
 // "move" + a CSA move + eol + "info tt MMM:SS" + eol; the move, or "".
-std::string move_of(const std::string& out, const std::string& eol) {
+std::string moveOf(const std::string& out, const std::string& eol) {
     if (out.size() != 4 + 6 + eol.size() + 14 + eol.size() || out.substr(0, 4) != "move") return {};
     if (out.substr(10, eol.size()) != eol || out.substr(10 + eol.size(), 8) != "info tt ") return {};
     if (out.substr(out.size() - eol.size()) != eol) return {};
@@ -71,9 +71,9 @@ std::string move_of(const std::string& out, const std::string& eol) {
 }
 
 // Each move of the record is legal for fairy-stockfish in turn.
-void expect_legal_game(const std::vector<std::string>& moves) {
+void expectLegalGame(const std::vector<std::string>& moves) {
     shogi::Engine engine;
-    ASSERT_TRUE(shogi::startEngine(engine, shogi::kFairyStockfishPath, 10000).ok());
+    ASSERT_TRUE(shogi::startEngine(engine, shogi::FAIRY_STOCKFISH_PATH, 10000).ok());
     shogi::Board board = shogi::startPosition();
     std::vector<std::string> usi;
     for (const std::string& csa : moves) {
@@ -81,7 +81,7 @@ void expect_legal_game(const std::vector<std::string>& moves) {
         ASSERT_TRUE(parsed.ok()) << csa << ": " << parsed.reason;
         shogi::LegalMoves legal = shogi::legalMoves(engine, usi, 10000);
         ASSERT_TRUE(legal.status.ok()) << legal.status.detail;
-        std::string move = shogi::usiMove(parsed.move);
+        std::string move = shogi::usiMove(parsed.move).text;
         EXPECT_NE(std::find(legal.moves.begin(), legal.moves.end(), move), legal.moves.end()) << csa;
         shogi::applyMove(board, parsed.move);
         usi.push_back(move);
@@ -91,16 +91,16 @@ void expect_legal_game(const std::vector<std::string>& moves) {
 
 TEST(EnginePlayConfig, ModeThinkTimeAndSkillWithTheirLimits) {
     std::vector<std::string> warnings;
-    engine::Config c = engine::load_config("mode=play\nthink_ms=250\nskill=-20\n", nullptr, warnings);
-    EXPECT_EQ(c.mode, engine::Mode::play);
-    EXPECT_EQ(c.think_ms, 250);
+    engine::Config c = engine::loadConfig("mode=play\nthink_ms=250\nskill=-20\n", nullptr, warnings);
+    EXPECT_EQ(c.mode, engine::Mode::Play);
+    EXPECT_EQ(c.thinkMs, 250);
     EXPECT_EQ(c.skill, -20);
     EXPECT_TRUE(warnings.empty());
 
     // Bad values warn and keep the defaults: scripted, no cap, full strength.
-    c = engine::load_config("mode=thinking\nthink_ms=-1\nskill=21\n", nullptr, warnings);
-    EXPECT_EQ(c.mode, engine::Mode::scripted);
-    EXPECT_EQ(c.think_ms, 0);
+    c = engine::loadConfig("mode=thinking\nthink_ms=-1\nskill=21\n", nullptr, warnings);
+    EXPECT_EQ(c.mode, engine::Mode::Scripted);
+    EXPECT_EQ(c.thinkMs, 0);
     EXPECT_EQ(c.skill, 20);
     EXPECT_EQ(warnings.size(), 3u);
 }
@@ -108,20 +108,20 @@ TEST(EnginePlayConfig, ModeThinkTimeAndSkillWithTheirLimits) {
 class EnginePlay : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (access(shogi::kFairyStockfishPath, X_OK) != 0)
-            GTEST_SKIP() << shogi::kFairyStockfishPath << " is not installed";
+        if (access(shogi::FAIRY_STOCKFISH_PATH, X_OK) != 0)
+            GTEST_SKIP() << shogi::FAIRY_STOCKFISH_PATH << " is not installed";
     }
 };
 
 TEST_F(EnginePlay, AnswersPingWhileThinkingAndMovesAfterwards) {
-    testing_tools::TempDir dir;
+    tooltest::TempDir dir;
     // The ping comes 0.2 s into a 1 s search: its pong must come first.
-    EngineRun run = run_engine(dir, "think_ms=1000\n",
+    EngineRun run = runEngine(dir, "think_ms=1000\n",
                          "printf 'new\\nlimit time 0 5\\nresign 1500\\nmove\\n'; sleep 0.2; printf 'ping\\n'; sleep 2");
-    ASSERT_EQ(run.out.substr(0, kBanner.size() + 6), kBanner + "pong\r\n") << run.out;
-    std::string move = move_of(run.out.substr(kBanner.size() + 6), "\r\n");
+    ASSERT_EQ(run.out.substr(0, BANNER.size() + 6), BANNER + "pong\r\n") << run.out;
+    std::string move = moveOf(run.out.substr(BANNER.size() + 6), "\r\n");
     ASSERT_NE(move, "") << run.out;
-    EXPECT_EQ(record_moves(run.record), std::vector<std::string>{"+" + move});
+    EXPECT_EQ(recordMoves(run.record), std::vector<std::string>{"+" + move});
     EXPECT_EQ(run.err, "");
 }
 
@@ -129,9 +129,9 @@ struct Case {
     const char* name;
     std::string cfg;
     std::string input;
-    int gui_moves;            // signed moves in the record from the input
-    int engine_moves;         // moves the engine printed
-    std::string err_contains; // "" : stderr must be empty
+    int guiMoves;            // signed moves in the record from the input
+    int engineMoves;         // moves the engine printed
+    std::string errContains; // "" : stderr must be empty
 };
 
 TEST_F(EnginePlay, SpeaksTheEnginesDialect) {
@@ -149,47 +149,47 @@ TEST_F(EnginePlay, SpeaksTheEnginesDialect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing_tools::TempDir dir;
+        tooltest::TempDir dir;
         std::string feed = "printf '";
         for (char ch : c.input) feed += ch == '\n' ? std::string("\\n") : ch == '%' ? std::string("%%") : std::string(1, ch);
         feed += "'";
-        EngineRun run = run_engine(dir, c.cfg, feed);
+        EngineRun run = runEngine(dir, c.cfg, feed);
         const std::string eol = c.cfg.find("eol=lf") != std::string::npos ? "\n" : "\r\n";
         const std::string banner = "Stand-in Bonanza 1.0" + eol;
         ASSERT_EQ(run.out.substr(0, banner.size()), banner);
         std::string rest = run.out.substr(banner.size());
         std::vector<std::string> printed;
         const std::size_t one = 4 + 6 + eol.size() + 14 + eol.size();
-        for (std::size_t at = 0; at + one <= rest.size(); at += one) printed.push_back(move_of(rest.substr(at, one), eol));
+        for (std::size_t at = 0; at + one <= rest.size(); at += one) printed.push_back(moveOf(rest.substr(at, one), eol));
         EXPECT_EQ(printed.size() * one, rest.size()) << rest;
         // The time used, as the engine reports it: well under the 60 s the
         // last case asks for, as the end of input stops that search.
         for (std::size_t at = 0; at + one <= rest.size(); at += one)
             EXPECT_EQ(rest.substr(at + 10 + eol.size(), 13), "info tt 000:0") << rest;
-        EXPECT_EQ(static_cast<int>(printed.size()), c.engine_moves) << rest;
-        if (c.err_contains.empty()) {
+        EXPECT_EQ(static_cast<int>(printed.size()), c.engineMoves) << rest;
+        if (c.errContains.empty()) {
             EXPECT_EQ(run.err, "");
         } else {
-            EXPECT_NE(run.err.find(c.err_contains), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.errContains), std::string::npos) << run.err;
         }
         // The record holds the GUI's moves and the engine's, in turn, the
         // engine's as printed; it stays empty until the first move.
-        std::vector<std::string> moves = record_moves(run.record);
-        ASSERT_EQ(moves.size(), static_cast<std::size_t>(c.gui_moves + c.engine_moves)) << run.record;
+        std::vector<std::string> moves = recordMoves(run.record);
+        ASSERT_EQ(moves.size(), static_cast<std::size_t>(c.guiMoves + c.engineMoves)) << run.record;
         if (moves.empty()) {
             EXPECT_EQ(run.record, "");
         }
         for (std::size_t i = 0; i < printed.size(); ++i) {
-            EXPECT_EQ(moves[static_cast<std::size_t>(c.gui_moves) + i].substr(1), printed[i]);
+            EXPECT_EQ(moves[static_cast<std::size_t>(c.guiMoves) + i].substr(1), printed[i]);
         }
-        expect_legal_game(moves);
+        expectLegalGame(moves);
     }
 }
 
 TEST_F(EnginePlay, StartsAfreshOnNew) {
-    testing_tools::TempDir dir;
-    EngineRun run = run_engine(dir, "think_ms=50\n", "printf '7776FU\\n'; sleep 0.5; printf 'new\\n2726FU\\n'");
-    std::vector<std::string> moves = record_moves(run.record);
+    tooltest::TempDir dir;
+    EngineRun run = runEngine(dir, "think_ms=50\n", "printf '7776FU\\n'; sleep 0.5; printf 'new\\n2726FU\\n'");
+    std::vector<std::string> moves = recordMoves(run.record);
     ASSERT_EQ(moves.size(), 2u) << run.record;
     EXPECT_EQ(moves[0], "+2726FU");  // legal only from the start position
     EXPECT_EQ(run.err, "");

@@ -12,13 +12,13 @@
 
 namespace {
 
-using testing_tools::read_file;
-using testing_tools::write_file;
+using tooltest::readFile;
+using tooltest::writeFile;
 using Clock = std::chrono::steady_clock;
 
 struct Read {
     std::string bytes;
-    long long at_ms;
+    long long atMs;
 };
 
 struct EngineRun {
@@ -27,109 +27,109 @@ struct EngineRun {
     std::string err;
 };
 
-EngineRun run_engine(const testing_tools::TempDir& dir, const std::string& cfg, const std::string& input) {
-    write_file(dir.path / "standin.cfg", cfg);
-    write_file(dir.path / "in.txt", input);
+EngineRun runEngine(const tooltest::TempDir& dir, const std::string& cfg, const std::string& input) {
+    writeFile(dir.path / "standin.cfg", cfg);
+    writeFile(dir.path / "in.txt", input);
     std::string cmd = "cd \"" + dir.path.string() + "\" && \"" STANDIN_ENGINE_EXE "\" csa_shogi <in.txt 2>err.txt";
     EngineRun run;
-    std::FILE* pipe = portable::open_read_pipe(cmd.c_str());
+    std::FILE* pipe = portable::openReadPipe(cmd.c_str());
     if (pipe == nullptr) return run;
     Clock::time_point t0 = Clock::now();
     char buf[65536];
     long n;
-    while ((n = portable::read_fd(portable::file_fd(pipe), buf, sizeof buf)) > 0) {
+    while ((n = portable::readFd(portable::fileFd(pipe), buf, sizeof buf)) > 0) {
         long long at = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
         run.reads.push_back({std::string(buf, static_cast<std::size_t>(n)), at});
         run.out.append(buf, static_cast<std::size_t>(n));
     }
-    portable::close_pipe(pipe);
-    run.err = read_file(dir.path / "err.txt");
+    portable::closePipe(pipe);
+    run.err = readFile(dir.path / "err.txt");
     return run;
 }
 
-const std::string kBanner = "Stand-in Bonanza 1.0\r\n";
-const std::string kTime = "T1      ,'000:01 \n";
-const std::string kHeader = "'Stand-in Bonanza 1.0\n$START_TIME:2026/01/02 03:04:05\nPI\n+\n";
+const std::string BANNER = "Stand-in Bonanza 1.0\r\n";
+const std::string TIME = "T1      ,'000:01 \n";
+const std::string HEADER = "'Stand-in Bonanza 1.0\n$START_TIME:2026/01/02 03:04:05\nPI\n+\n";
 
 struct Case {
     const char* name;
     std::string cfg;
     std::string input;
     std::string out;
-    std::string err_contains;  // "" : stderr must be empty
+    std::string errContains;  // "" : stderr must be empty
     std::string record;        // "-" : not checked
 };
 
 TEST(EngineProcess, DialectAndMisbehaviours) {
     const std::string t = "start_time=2026/01/02 03:04:05\n";
     const Case cases[] = {
-        {"ping answered with CR LF", t, "ping\n", kBanner + "pong\r\n", "", ""},
+        {"ping answered with CR LF", t, "ping\n", BANNER + "pong\r\n", "", ""},
         {"eol=lf, CR before LF stripped", t + "eol=lf\n", "ping\r\n", "Stand-in Bonanza 1.0\npong\n", "", ""},
-        {"unterminated last line is no command", t, "ping\nping", kBanner + "pong\r\n", "", ""},
+        {"unterminated last line is no command", t, "ping\nping", BANNER + "pong\r\n", "", ""},
         {"pong_text with escape, no banner", t + "banner=0\npong_text=p\\song\n", "ping\n", "p ong\r\n", "", ""},
-        {"stderr_text stays off stdout", t + "stderr_text=noise\\r\n", "ping\nping\n", kBanner + "pong\r\npong\r\n",
+        {"stderr_text stays off stdout", t + "stderr_text=noise\\r\n", "ping\nping\n", BANNER + "pong\r\npong\r\n",
          "noise\r\nnoise\r\n", ""},
         {"silent keeps playing into the record", t + "silent=1\nmoves=3334FU\n", "ping\n7776FU\n", "", "",
-         kHeader + "+7776FU\n" + kTime + "-3334FU\n" + kTime},
-        {"exit after the first pong", t + "exit_after_pings=1\n", "ping\nping\nping\n", kBanner + "pong\r\n", "", ""},
-        {"exit before any pong", t + "exit_after_pings=0\n", "ping\n", kBanner, "", ""},
+         HEADER + "+7776FU\n" + TIME + "-3334FU\n" + TIME},
+        {"exit after the first pong", t + "exit_after_pings=1\n", "ping\nping\nping\n", BANNER + "pong\r\n", "", ""},
+        {"exit before any pong", t + "exit_after_pings=0\n", "ping\n", BANNER, "", ""},
         {"new game, GUI move, engine answers, then resigns when out of moves",
          t + "moves=3334FU\n", "new\nbook on\nponder off\nlimit time 0 1\nresign 1500\n7776FU\n2627FU\n",
-         kBanner + "move3334FU\r\ninfo tt 000:01\r\nresign\r\n", "",
-         kHeader + "+7776FU\n" + kTime + "-3334FU\n" + kTime + "+2627FU\n" + kTime + "%TORYO\n" + kTime},
-        {"%TORYO is not a command", t, "%TORYO\nping\n", kBanner + "pong\r\n", "\nWARNING: invalid command line\n\n",
+         BANNER + "move3334FU\r\ninfo tt 000:01\r\nresign\r\n", "",
+         HEADER + "+7776FU\n" + TIME + "-3334FU\n" + TIME + "+2627FU\n" + TIME + "%TORYO\n" + TIME},
+        {"%TORYO is not a command", t, "%TORYO\nping\n", BANNER + "pong\r\n", "\nWARNING: invalid command line\n\n",
          ""},
         {"move command plays for the side to move", t + "moves=7776FU,3334FU\n", "move\n8384FU\n",
-         kBanner + "move7776FU\r\ninfo tt 000:01\r\nmove3334FU\r\ninfo tt 000:01\r\n", "",
-         kHeader + "+7776FU\n" + kTime + "-8384FU\n" + kTime + "+3334FU\n" + kTime},
+         BANNER + "move7776FU\r\ninfo tt 000:01\r\nmove3334FU\r\ninfo tt 000:01\r\n", "",
+         HEADER + "+7776FU\n" + TIME + "-8384FU\n" + TIME + "+3334FU\n" + TIME},
         {"with_pong holds the move until the next ping", t + "moves=3334FU\nmove_delivery=with_pong\n",
-         "7776FU\nping\n", kBanner + "move3334FU\r\ninfo tt 000:01\r\npong\r\n", "", "-"},
+         "7776FU\nping\n", BANNER + "move3334FU\r\ninfo tt 000:01\r\npong\r\n", "", "-"},
         {"resign_after", t + "moves=3334FU,8384FU\nresign_after=2\n", "7776FU\n2627FU\n",
-         kBanner + "move3334FU\r\ninfo tt 000:01\r\nresign\r\n", "",
-         kHeader + "+7776FU\n" + kTime + "-3334FU\n" + kTime + "+2627FU\n" + kTime + "%TORYO\n" + kTime},
+         BANNER + "move3334FU\r\ninfo tt 000:01\r\nresign\r\n", "",
+         HEADER + "+7776FU\n" + TIME + "-3334FU\n" + TIME + "+2627FU\n" + TIME + "%TORYO\n" + TIME},
         {"record_end_after: GUI mates, stdout quiet, later moves refused",
-         t + "moves=3334FU\nrecord_end_after=1\nmarker=TSUMI\n", "7776FU\n2627FU\nping\n", kBanner + "pong\r\n",
-         "\nWARNING: illegal move\n\n", kHeader + "+7776FU\n" + kTime + "%TSUMI\n" + kTime},
-        {"new truncates the record", t + "moves=3334FU\n", "7776FU\nnew\n", kBanner + "move3334FU\r\ninfo tt 000:01\r\n",
+         t + "moves=3334FU\nrecord_end_after=1\nmarker=TSUMI\n", "7776FU\n2627FU\nping\n", BANNER + "pong\r\n",
+         "\nWARNING: illegal move\n\n", HEADER + "+7776FU\n" + TIME + "%TSUMI\n" + TIME},
+        {"new truncates the record", t + "moves=3334FU\n", "7776FU\nnew\n", BANNER + "move3334FU\r\ninfo tt 000:01\r\n",
          "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing_tools::TempDir dir;
-        EngineRun run = run_engine(dir, c.cfg, c.input);
+        tooltest::TempDir dir;
+        EngineRun run = runEngine(dir, c.cfg, c.input);
         EXPECT_EQ(run.out, c.out);
-        if (c.err_contains.empty()) {
+        if (c.errContains.empty()) {
             EXPECT_EQ(run.err, "");
         } else {
-            EXPECT_NE(run.err.find(c.err_contains), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.errContains), std::string::npos) << run.err;
         }
         if (c.record != "-") {
-            EXPECT_EQ(read_file(dir.path / "game.csa"), c.record);
+            EXPECT_EQ(readFile(dir.path / "game.csa"), c.record);
         }
     }
 }
 
 TEST(EngineProcess, RecordsArgumentsAndEveryReceivedByte) {
-    testing_tools::TempDir dir;
+    tooltest::TempDir dir;
     const std::string input = "ping\r\n\r\nnew\n%TORYO\n7776FU\nhalf a li";
-    write_file(dir.path / "standin.received", "earlier run\n");
-    run_engine(dir, "", input);
-    EXPECT_EQ(read_file(dir.path / "standin.received"), "earlier run\n" + input);
-    EXPECT_EQ(read_file(dir.path / "standin.args"), std::string(STANDIN_ENGINE_EXE) + "\ncsa_shogi\n");
+    writeFile(dir.path / "standin.received", "earlier run\n");
+    runEngine(dir, "", input);
+    EXPECT_EQ(readFile(dir.path / "standin.received"), "earlier run\n" + input);
+    EXPECT_EQ(readFile(dir.path / "standin.args"), std::string(STANDIN_ENGINE_EXE) + "\ncsa_shogi\n");
 }
 
 TEST(EngineProcess, SplitPongArrivesInTwoReads) {
-    testing_tools::TempDir dir;
-    EngineRun run = run_engine(dir, "banner=0\nsplit_pong_at=2\nsplit_pause_ms=400\n", "ping\n");
+    tooltest::TempDir dir;
+    EngineRun run = runEngine(dir, "banner=0\nsplit_pong_at=2\nsplit_pause_ms=400\n", "ping\n");
     ASSERT_EQ(run.reads.size(), 2u) << run.out;
     EXPECT_EQ(run.reads[0].bytes, "po");
     EXPECT_EQ(run.reads[1].bytes, "ng\r\n");
-    EXPECT_GE(run.reads[1].at_ms - run.reads[0].at_ms, 300);
+    EXPECT_GE(run.reads[1].atMs - run.reads[0].atMs, 300);
 }
 
 TEST(EngineProcess, SplitMoveAndFloodSizes) {
-    testing_tools::TempDir dir;
-    EngineRun run = run_engine(dir, "banner=0\nmoves=3334FU\nmove_delivery=split:5\nsplit_pause_ms=400\n", "7776FU\n");
+    tooltest::TempDir dir;
+    EngineRun run = runEngine(dir, "banner=0\nmoves=3334FU\nmove_delivery=split:5\nsplit_pause_ms=400\n", "7776FU\n");
     ASSERT_EQ(run.reads.size(), 2u) << run.out;
     EXPECT_EQ(run.reads[0].bytes, "move3");
     EXPECT_EQ(run.reads[1].bytes, "334FU\r\ninfo tt 000:01\r\n");
@@ -138,8 +138,8 @@ TEST(EngineProcess, SplitMoveAndFloodSizes) {
     // pong, and never looks like an answer.
     for (int flood : {3, 100, 70000}) {
         SCOPED_TRACE(flood);
-        testing_tools::TempDir d;
-        EngineRun r = run_engine(d, "banner=0\nflood_bytes=" + std::to_string(flood) + "\n", "ping\nping\n");
+        tooltest::TempDir d;
+        EngineRun r = runEngine(d, "banner=0\nflood_bytes=" + std::to_string(flood) + "\n", "ping\nping\n");
         ASSERT_EQ(r.out.size(), static_cast<std::size_t>(flood) + 12);
         std::string filler = r.out.substr(0, static_cast<std::size_t>(flood));
         EXPECT_EQ(r.out.substr(static_cast<std::size_t>(flood)), "pong\r\npong\r\n");
@@ -150,8 +150,8 @@ TEST(EngineProcess, SplitMoveAndFloodSizes) {
 }
 
 TEST(EngineProcess, StderrFloodOnFirstPingOnly) {
-    testing_tools::TempDir dir;
-    EngineRun run = run_engine(dir, "banner=0\nstderr_flood_bytes=5000\n", "ping\nping\n");
+    tooltest::TempDir dir;
+    EngineRun run = runEngine(dir, "banner=0\nstderr_flood_bytes=5000\n", "ping\nping\n");
     EXPECT_EQ(run.out, "pong\r\npong\r\n");
     EXPECT_EQ(run.err.size(), 5000u);
 }

@@ -14,15 +14,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using gui::FileState;
-using testing_tools::read_file;
-using testing_tools::write_file;
+using tooltest::readFile;
+using tooltest::writeFile;
 
 TEST(GuiMailbox, ObserveDecidesWhatCountsAsRewritten) {
     const auto t0 = fs::file_time_type::clock::now();
     const auto t1 = t0 + std::chrono::seconds(1);
     const FileState none{};
     const FileState pong{true, "pong\r\n", t0};
-    const FileState pong_later{true, "pong\r\n", t1};
+    const FileState pongLater{true, "pong\r\n", t1};
     const FileState other{true, "ok\r\n", t0};
     struct Case {
         const char* name;
@@ -34,7 +34,7 @@ TEST(GuiMailbox, ObserveDecidesWhatCountsAsRewritten) {
         {"still missing", none, {none}, false},
         {"created", none, {pong}, true},
         {"new content", pong, {other}, true},
-        {"same text written again", pong, {pong_later}, true},
+        {"same text written again", pong, {pongLater}, true},
         {"deleted", pong, {none}, true},
         {"deleted and recreated identically", pong, {none, pong}, true},
     };
@@ -47,23 +47,23 @@ TEST(GuiMailbox, ObserveDecidesWhatCountsAsRewritten) {
 }
 
 TEST(GuiMailbox, WriteReplaceSwapsWholeContent) {
-    testing_tools::TempDir dir;
-    fs::path p = dir.path / gui::kToBridge;
-    write_file(p, "a much longer old line\r\n");
-    ASSERT_TRUE(gui::write_replace(p, "7776FU\r\n"));
-    EXPECT_EQ(read_file(p), "7776FU\r\n");
+    tooltest::TempDir dir;
+    fs::path p = dir.path / gui::TO_BRIDGE;
+    writeFile(p, "a much longer old line\r\n");
+    ASSERT_TRUE(gui::writeReplace(p, "7776FU\r\n"));
+    EXPECT_EQ(readFile(p), "7776FU\r\n");
     EXPECT_FALSE(fs::exists(dir.path / "command.g2b.tmp"));
 }
 
-// A bridge in a thread: answers each new command.g2b line after delay_ms,
+// A bridge in a thread: answers each new command.g2b line after delayMs,
 // "dup" for lines starting with "dup", else "ok LINE".
 struct FakeBridge {
     fs::path dir;
-    int delay_ms;
+    int delayMs;
     std::atomic<bool> stop{false};
     std::thread thread;
 
-    FakeBridge(fs::path d, int delay) : dir(std::move(d)), delay_ms(delay) {
+    FakeBridge(fs::path d, int delay) : dir(std::move(d)), delayMs(delay) {
         thread = std::thread([this] { loop(); });
     }
     ~FakeBridge() {
@@ -73,44 +73,44 @@ struct FakeBridge {
     void loop() {
         std::string last;
         while (!stop) {
-            std::string cmd = read_file(dir / gui::kToBridge);
+            std::string cmd = readFile(dir / gui::TO_BRIDGE);
             if (!cmd.empty() && cmd != last) {
                 last = cmd;
-                std::string line(text::strip_line_end(cmd));
-                std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-                write_file(dir / gui::kFromBridge, line.rfind("dup", 0) == 0 ? "dup\r\n" : "ok " + line + "\r\n");
+                std::string line(text::stripLineEnd(cmd));
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                writeFile(dir / gui::FROM_BRIDGE, line.rfind("dup", 0) == 0 ? "dup\r\n" : "ok " + line + "\r\n");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 };
 
-int run_script(const fs::path& dir, const std::string& script, int timeout_ms, std::string& log) {
+int runScript(const fs::path& dir, const std::string& script, int timeoutMs, std::string& log) {
     std::vector<gui::Step> steps;
-    int line_no = 0;
+    int lineNo = 0;
     std::string_view rest = script;
     while (!rest.empty()) {
         std::size_t nl = rest.find('\n');
         gui::Step s;
         std::string why;
-        if (!gui::parse_step(rest.substr(0, nl), s, why)) {
+        if (!gui::parseStep(rest.substr(0, nl), s, why)) {
             log = why;
             return 2;
         }
-        s.line_no = ++line_no;
+        s.lineNo = ++lineNo;
         steps.push_back(s);
         rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
     }
-    testing_tools::TempDir logdir;
-    fs::path log_path = logdir.path / "log.txt";
+    tooltest::TempDir logdir;
+    fs::path logPath = logdir.path / "log.txt";
     gui::Runner r;
     r.dir = dir;
-    r.timeout_ms = timeout_ms;
-    r.out = std::fopen(log_path.string().c_str(), "wb");
+    r.timeoutMs = timeoutMs;
+    r.out = std::fopen(logPath.string().c_str(), "wb");
     r.progress = r.out;
-    int rc = gui::run_steps(r, steps);
+    int rc = gui::runSteps(r, steps);
     std::fclose(r.out);
-    log = read_file(log_path);
+    log = readFile(logPath);
     return rc;
 }
 
@@ -118,18 +118,18 @@ TEST(GuiScript, FastRepliesAndRepeatedTextsAreSeen) {
     {
         // Replies faster than the next step starts: the snapshot must come
         // from before the send, or these are missed.
-        testing_tools::TempDir dir;
+        tooltest::TempDir dir;
         FakeBridge bridge(dir.path, 0);
         std::string log;
-        EXPECT_EQ(run_script(dir.path, "send ping\nexpect ok ping\nsend 7776FU\nexpect ok 7776FU\n", 2000, log), 0)
+        EXPECT_EQ(runScript(dir.path, "send ping\nexpect ok ping\nsend 7776FU\nexpect ok 7776FU\n", 2000, log), 0)
             << log;
     }
     {
         // The same reply twice in a row is a second reply, not the old one.
-        testing_tools::TempDir dir;
+        tooltest::TempDir dir;
         FakeBridge bridge(dir.path, 30);
         std::string log;
-        EXPECT_EQ(run_script(dir.path,
+        EXPECT_EQ(runScript(dir.path,
                              "# repeated reply\nsend dup 1\nexpect dup\nsend dup 2\nexpect dup\n"
                              "expect-unchanged 100\nwait-file command.g2b 2\\r\\n\nexpect-file command.g2b dup 2\\r\\n\n",
                              2000, log),
@@ -139,7 +139,7 @@ TEST(GuiScript, FastRepliesAndRepeatedTextsAreSeen) {
 }
 
 TEST(GuiScript, FailuresSayWhatWasExpectedAndFound) {
-    testing_tools::TempDir dir;
+    tooltest::TempDir dir;
     FakeBridge bridge(dir.path, 0);
     struct Case {
         const char* script;
@@ -152,14 +152,14 @@ TEST(GuiScript, FailuresSayWhatWasExpectedAndFound) {
     };
     for (const Case& c : cases) {
         std::string log;
-        EXPECT_EQ(run_script(dir.path, c.script, 300, log), 1) << c.script;
+        EXPECT_EQ(runScript(dir.path, c.script, 300, log), 1) << c.script;
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
         EXPECT_NE(log.find("FAIL"), std::string::npos) << log;
     }
     std::string log;
-    EXPECT_EQ(run_script(dir.path, "send ping\nexpct ok\n", 300, log), 2);
+    EXPECT_EQ(runScript(dir.path, "send ping\nexpct ok\n", 300, log), 2);
     EXPECT_NE(log.find("unknown step \"expct\""), std::string::npos) << log;
-    EXPECT_EQ(run_script(dir.path, "expect-unchanged soon\n", 300, log), 2);
+    EXPECT_EQ(runScript(dir.path, "expect-unchanged soon\n", 300, log), 2);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <random>
 
-namespace testing_tools {
+namespace tooltest {
 
 namespace fs = std::filesystem;
 
@@ -25,9 +25,9 @@ TempDir::~TempDir() {
     fs::remove_all(path, ec);
 }
 
-std::string read_file(const fs::path& p) { return file::read_whole(p.string()); }
+std::string readFile(const fs::path& p) { return file::readWhole(p.string()); }
 
-void write_file(const fs::path& p, const std::string& content) {
+void writeFile(const fs::path& p, const std::string& content) {
     std::FILE* f = std::fopen(p.string().c_str(), "wb");
     if (f == nullptr) return;
     std::fwrite(content.data(), 1, content.size(), f);

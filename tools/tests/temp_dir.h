@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-namespace testing_tools {
+namespace tooltest {
 
 // A fresh directory under the system temp directory, removed on destruction.
 struct TempDir {
@@ -14,7 +14,7 @@ struct TempDir {
     TempDir& operator=(const TempDir&) = delete;
 };
 
-std::string read_file(const std::filesystem::path& p);
-void write_file(const std::filesystem::path& p, const std::string& content);
+std::string readFile(const std::filesystem::path& p);
+void writeFile(const std::filesystem::path& p, const std::string& content);
 
 }  // namespace testing_tools

@@ -12,12 +12,12 @@
 namespace marvek::shogi::fixtures {
 
 struct Game {
-  const char* name;
-  const char* moves;  // USI, space separated, from the start position
-  const char* finalSfen;
+    const char* name;
+    const char* moves;  // USI, space separated, from the start position
+    const char* finalSfen;
 };
 
-inline const Game kGames[] = {
+inline const Game GAMES[] = {
     {"bishop_mate",
      "7g7f 7a6b 2g2f 6a7a 2f2e 4a5b 2e2d 9c9d 2d2c 9d9e 2c2b+ 7a6a 2b3a 8a9c "
      "3a4a 5a4a 2h2a+ 4a4b B*3a 4b5a 3a5c",
@@ -34,18 +34,18 @@ inline const Game kGames[] = {
 };
 
 inline std::vector<std::string> splitMoves(const std::string& text) {
-  std::vector<std::string> out;
-  std::string current;
-  for (char c : text) {
-    if (c == ' ') {
-      if (!current.empty()) out.push_back(current);
-      current.clear();
-    } else {
-      current += c;
+    std::vector<std::string> out;
+    std::string current;
+    for (char c : text) {
+        if (c == ' ') {
+            if (!current.empty()) out.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
     }
-  }
-  if (!current.empty()) out.push_back(current);
-  return out;
+    if (!current.empty()) out.push_back(current);
+    return out;
 }
 
 }  // namespace marvek::shogi::fixtures
