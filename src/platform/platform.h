@@ -40,7 +40,8 @@ std::FILE* openSharedFile(const char* path, FileMode mode);
 // through the file; -1 for anything but a regular file (a directory).
 std::int64_t fileLength(std::FILE* file);
 
-// Removes a file by name; false when it cannot (also when it is missing).
+// Removes a file by name, never a directory; false when it cannot (also
+// when it is missing).
 bool removeFile(const char* path);
 
 // --- the engine process ----------------------------------------------------

@@ -111,7 +111,8 @@ std::int64_t fileLength(std::FILE* file) {
     return static_cast<std::int64_t>(info.st_size);
 }
 
-bool removeFile(const char* path) { return std::remove(path) == 0; }
+// unlink, not remove(): an empty directory named like a mailbox file stays.
+bool removeFile(const char* path) { return unlink(path) == 0; }
 
 bool startChild(const char* program, const char* argument, ChildProcess& child, char* searched,
                 std::size_t searchedSize) {
