@@ -16,8 +16,6 @@ using marvek::fuzz::check;
 
 namespace {
 
-constexpr std::string_view PONG_LINE = "pong\r\n";
-
 struct MoveLine {
     std::size_t lineFeedAt;  // where in the output the line ends
     std::string text;        // after the line's first "move", up to the LF
@@ -40,13 +38,21 @@ std::vector<MoveLine> relayableMoveLines(std::string_view output) {
     return lines;
 }
 
-// The output with every "pong\r\n" taken out, left to right; text that only
-// forms one after a removal stays.
+// The output with every heartbeat answer ("pong\r\n" or "pong\n") taken
+// out, left to right; text that only forms one after a removal stays.
 std::string withoutPongLines(std::string_view output) {
     std::string kept;
-    for (std::size_t at; (at = output.find(PONG_LINE)) != std::string_view::npos;) {
+    std::size_t from = 0;
+    for (std::size_t at; (at = output.find("pong", from)) != std::string_view::npos;) {
+        std::string_view rest = output.substr(at + 4);
+        std::size_t end = rest.starts_with("\r\n") ? 2 : rest.starts_with("\n") ? 1 : 0;
+        if (end == 0) {
+            from = at + 1;
+            continue;
+        }
         kept.append(output.substr(0, at));
-        output.remove_prefix(at + PONG_LINE.size());
+        output.remove_prefix(at + 4 + end);
+        from = 0;
     }
     kept.append(output);
     return kept;

@@ -38,12 +38,27 @@ void flushEngine(EngineChannel& engine) {
 }
 
 std::size_t readFromEngine(EngineChannel& engine, char* buffer) {
-    std::size_t count = platform::readPipe(engine.process.outputReader, buffer, LINE_BUFFER_SIZE);
-    buffer[count] = '\0';
-    return count;
+    bool ended = false;
+    return readFromEngineWithin(engine, buffer, ENGINE_READ_BOUND_MS, ended);
+}
+
+std::size_t readFromEngineWithin(EngineChannel& engine, char* buffer, int timeoutMs, bool& ended) {
+    platform::PipeRead got = platform::readPipe(engine.process.outputReader, buffer, LINE_BUFFER_SIZE, timeoutMs);
+    buffer[got.count] = '\0';
+    ended = got.ended;
+    return got.count;
 }
 
 void closeEngine(EngineChannel& engine) {
+    platform::closePipe(engine.process.inputWriter);
+    if (!platform::waitForChild(engine.process, ENGINE_EXIT_WAIT_MS)) {
+        std::fprintf(stderr,
+                     "WARNING: %s was still running %d ms after the end of its input; terminating it "
+                     "(an engine should end when its input ends)\n",
+                     ENGINE_PROGRAM, ENGINE_EXIT_WAIT_MS);
+        platform::terminateChild(engine.process);
+    }
+    platform::closePipe(engine.process.outputReader);
     platform::closeChild(engine.process);
 }
 

@@ -30,13 +30,30 @@ void sendToEngine(EngineChannel& engine, const char* text);
 // waiting to be read (it may then be blocked on a full pipe).
 void flushEngine(EngineChannel& engine);
 
+// The cycle's read waits at most this long for the engine's first byte: a
+// fixed bound, so that a busy engine is not given up on sooner at a short
+// monitor interval, and a silent one still lets the cycle go on.
+inline constexpr int ENGINE_READ_BOUND_MS = 1000;
+
+// How long the shutdown waits for the engine to end after closing its input
+// before terminating it. An engine in the middle of a one-second search may
+// need a moment to look at its input again.
+inline constexpr int ENGINE_EXIT_WAIT_MS = 3000;
+
 // Reads at most LINE_BUFFER_SIZE bytes into buffer (LINE_BUFFER_SIZE + 1
-// bytes) and stores a NUL behind them. Returns the number of bytes read;
-// 0 also when the read failed or the engine has ended.
+// bytes), waiting at most ENGINE_READ_BOUND_MS for the first of them, and
+// stores a NUL behind them. Returns the number of bytes read; 0 also when
+// the wait ran out, the read failed or the engine has ended.
 std::size_t readFromEngine(EngineChannel& engine, char* buffer);
 
-// Closes the bridge's handles to the engine process; the engine is neither
-// told nor stopped.
+// A read with a deadline of its own; `ended` tells that the engine has gone
+// (or the read failed). Stores a NUL behind the bytes.
+std::size_t readFromEngineWithin(EngineChannel& engine, char* buffer, int timeoutMs, bool& ended);
+
+// Closes the engine's input so it sees the end of it, waits up to
+// ENGINE_EXIT_WAIT_MS for it to end, and terminates it after that with one
+// line on stderr saying so (SIGKILL / TerminateProcess); then releases the
+// handles.
 void closeEngine(EngineChannel& engine);
 
 // The configured priority number read as a thread-priority level of the

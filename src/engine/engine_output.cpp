@@ -7,7 +7,24 @@ namespace marvek {
 namespace {
 
 constexpr std::string_view MOVE_WORD = "move";
-constexpr std::string_view PONG_LINE = "pong\r\n";
+constexpr std::string_view PONG_WORD = "pong";
+// The heartbeat's answer as a text-mode engine ends it on Windows, and as
+// an engine built for Linux ends it.
+constexpr std::string_view PONG_CRLF = "pong\r\n";
+constexpr std::string_view PONG_LF = "pong\n";
+
+// The length of the answer that text begins with, or 0.
+std::size_t answerLength(std::string_view text) {
+    if (text.starts_with(PONG_CRLF)) return PONG_CRLF.size();
+    if (text.starts_with(PONG_LF)) return PONG_LF.size();
+    return 0;
+}
+
+// True when text is not empty and could still grow into an answer.
+bool beginsAnswer(std::string_view text) {
+    return !text.empty() && text.size() < PONG_CRLF.size() &&
+           (PONG_CRLF.starts_with(text) || PONG_LF.starts_with(text)) && answerLength(text) == 0;
+}
 
 // Remembers the line's last bytes (fewer than the word "move") so that a
 // word cut by the chunk's end can still be found.
@@ -101,34 +118,41 @@ std::size_t stripPongLines(std::string_view chunk, char* transcript, TranscriptC
         std::memcpy(transcript + used, bytes.data(), bytes.size());
         used += bytes.size();
     };
-    // The carried bytes are a proper beginning of "pong\r\n"; completing it
+    // The carried bytes are a proper beginning of an answer; completing it
     // takes the rest of that line from the chunk.
     if (carry.length > 0) {
-        std::string_view held(carry.text, carry.length);
-        std::string_view rest = PONG_LINE.substr(carry.length);
-        std::size_t overlap = std::min(rest.size(), chunk.size());
-        if (chunk.substr(0, overlap) == rest.substr(0, overlap)) {
-            if (overlap == rest.size()) {
-                chunk.remove_prefix(overlap);
-                carry.length = 0;
-            } else {
-                std::memcpy(carry.text + carry.length, chunk.data(), overlap);
-                carry.length += overlap;
-                transcript[0] = '\0';
-                return 0;
-            }
+        char seam[sizeof carry.text + PONG_CRLF.size()];
+        std::size_t added = std::min(chunk.size(), PONG_CRLF.size());
+        std::memcpy(seam, carry.text, carry.length);
+        std::memcpy(seam + carry.length, chunk.data(), added);
+        std::string_view joined(seam, carry.length + added);
+        if (std::size_t answer = answerLength(joined); answer > 0) {
+            chunk.remove_prefix(answer - carry.length);
+            carry.length = 0;
+        } else if (beginsAnswer(joined)) {
+            std::memcpy(carry.text, joined.data(), joined.size());
+            carry.length = joined.size();
+            transcript[0] = '\0';
+            return 0;
         } else {
-            take(held);
+            take(std::string_view(carry.text, carry.length));
             carry.length = 0;
         }
     }
-    for (std::size_t at; (at = chunk.find(PONG_LINE)) != std::string_view::npos;) {
+    std::size_t from = 0;
+    for (std::size_t at; (at = chunk.find(PONG_WORD, from)) != std::string_view::npos;) {
+        std::size_t answer = answerLength(chunk.substr(at));
+        if (answer == 0) {
+            from = at + 1;
+            continue;
+        }
         take(chunk.substr(0, at));
-        chunk.remove_prefix(at + PONG_LINE.size());
+        chunk.remove_prefix(at + answer);
+        from = 0;
     }
-    // Hold back the longest end of the chunk that begins a "pong\r\n".
-    std::size_t hold = std::min(chunk.size(), PONG_LINE.size() - 1);
-    while (hold > 0 && chunk.substr(chunk.size() - hold) != PONG_LINE.substr(0, hold)) --hold;
+    // Hold back the longest end of the chunk that begins an answer.
+    std::size_t hold = std::min(chunk.size(), sizeof carry.text);
+    while (hold > 0 && !beginsAnswer(chunk.substr(chunk.size() - hold))) --hold;
     take(chunk.substr(0, chunk.size() - hold));
     std::memcpy(carry.text, chunk.data() + chunk.size() - hold, hold);
     carry.length = hold;
@@ -137,7 +161,7 @@ std::size_t stripPongLines(std::string_view chunk, char* transcript, TranscriptC
 }
 
 bool holdsPong(std::string_view chunk, PongTail& tail) {
-    constexpr std::string_view PONG = "pong";
+    constexpr std::string_view PONG = PONG_WORD;
     char seam[2 * PONG.size()];
     std::size_t front = std::min(chunk.size(), PONG.size() - 1);
     std::memcpy(seam, tail.text, tail.length);

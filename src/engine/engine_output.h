@@ -26,7 +26,8 @@ struct PongTail {
     std::size_t length = 0;
 };
 
-// The end of the previous chunk that may yet become a "pong\r\n".
+// The end of the previous chunk that may yet become a heartbeat answer
+// ("pong\r\n" or "pong\n").
 struct TranscriptCarry {
     char text[5] = {};
     std::size_t length = 0;
@@ -45,9 +46,10 @@ inline constexpr std::size_t TRANSCRIPT_BUFFER_SIZE = LINE_BUFFER_SIZE + sizeof(
 int extractEngineMove(char* outgoing, std::string_view chunk, char sideMark, MoveLineCarry& carry);
 
 // Copies the chunk into `transcript` (TRANSCRIPT_BUFFER_SIZE bytes, NUL
-// terminated) with every "pong\r\n" taken out. The chunk's last bytes that
-// may still begin a "pong\r\n" are held back in the carry and come first
-// next time. Returns the number of bytes copied.
+// terminated) with every heartbeat answer taken out: "pong\r\n" as a
+// text-mode engine on Windows ends it, "pong\n" as an engine built for Linux
+// does. The chunk's last bytes that may still begin an answer are held back
+// in the carry and come first next time. Returns the number of bytes copied.
 std::size_t stripPongLines(std::string_view chunk, char* transcript, TranscriptCarry& carry);
 
 // True when "pong" stands in the chunk, or across the previous chunk's end

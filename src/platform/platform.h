@@ -40,7 +40,8 @@ std::FILE* openSharedFile(const char* path, FileMode mode);
 // through the file; -1 for anything but a regular file (a directory).
 std::int64_t fileLength(std::FILE* file);
 
-// Removes a file by name; false when it cannot (also when it is missing).
+// Removes a file by name, never a directory; false when it cannot (also
+// when it is missing).
 bool removeFile(const char* path);
 
 // --- the engine process ----------------------------------------------------
@@ -95,11 +96,33 @@ void flushPipe(Handle pipe);
 // so waiting on it then would hang both.
 void flushChild(const ChildProcess& child);
 
-// Reads at most size bytes, waiting until some arrive. Returns the number
-// read; 0 on failure or when the writer has gone.
-std::size_t readPipe(Handle pipe, char* buffer, std::size_t size);
+// What a bounded read got: the bytes, and whether the writer has gone (or the read failed).
+struct PipeRead { std::size_t count = 0; bool ended = false; };
 
-// Releases the process handles; the child itself is neither told nor stopped.
+// Reads at most size bytes, waiting at most timeoutMs for the first of them
+// (POSIX: poll(); Win32: a reader thread that waits in ReadFile and wakes the
+// caller through an event). Whatever is already there is read at once. A
+// count of 0 with `ended` false means the wait ran out; a negative timeout
+// waits without limit.
+PipeRead readPipe(Handle pipe, char* buffer, std::size_t size, int timeoutMs);
+
+// Closes the bridge's end of a pipe and sets it to NO_HANDLE; closing the
+// child's input lets the child see the end of it.
+void closePipe(Handle& pipe);
+
+// Waits at most timeoutMs for the child to end; true when it has ended.
+bool waitForChild(const ChildProcess& child, int timeoutMs);
+
+// Ends the child at once (SIGKILL, which also ends a stopped process;
+// TerminateProcess on Windows) and waits briefly for it to be gone; true
+// when it is.
+bool terminateChild(const ChildProcess& child);
+
+// Releases the process handles; the child itself is neither told nor
+// stopped. On POSIX an ended child is reaped.
 void closeChild(ChildProcess& child);
+
+// Milliseconds from a monotonic clock (for deadlines and the USI clocks).
+std::int64_t monotonicMilliseconds();
 
 }  // namespace marvek::platform

@@ -1,6 +1,7 @@
 // The platform layer on POSIX systems (Linux).
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -21,6 +22,11 @@ extern char** environ;
 
 namespace marvek::platform {
 namespace {
+
+// How often the wait for a child's end looks again, and how long a killed
+// child is given to be gone (SIGKILL cannot be caught, so this is ample).
+constexpr int CHILD_WAIT_STEP_MS = 10;
+constexpr int CHILD_KILL_WAIT_MS = 1000;
 
 // Moves a descriptor above the three standard ones, so that wiring the
 // child's stdin and stdout can never clash with it.
@@ -116,7 +122,8 @@ std::int64_t fileLength(std::FILE* file) {
     return static_cast<std::int64_t>(info.st_size);
 }
 
-bool removeFile(const char* path) { return std::remove(path) == 0; }
+// unlink, not remove(): an empty directory named like a mailbox file stays.
+bool removeFile(const char* path) { return unlink(path) == 0; }
 
 bool startChild(const char* program, const char* argument, const char* directory, ChildProcess& child,
                 char* searched, std::size_t searchedSize) {
@@ -205,11 +212,24 @@ void flushPipe(Handle) {}
 
 void flushChild(const ChildProcess&) {}
 
-std::size_t readPipe(Handle pipe, char* buffer, std::size_t size) {
+PipeRead readPipe(Handle pipe, char* buffer, std::size_t size, int timeoutMs) {
+    const std::int64_t deadline = monotonicMilliseconds() + timeoutMs;
+    struct pollfd watched = {static_cast<int>(pipe), POLLIN, 0};
     for (;;) {
+        int left = -1;
+        if (timeoutMs >= 0) {
+            std::int64_t remaining = deadline - monotonicMilliseconds();
+            left = remaining > 0 ? static_cast<int>(remaining) : 0;
+        }
+        int ready = poll(&watched, 1, left);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return {0, true};
+        if (ready == 0) return {0, false};
+        // POLLIN, POLLHUP or POLLERR: the read below returns at once.
         ssize_t count = read(static_cast<int>(pipe), buffer, size);
-        if (count >= 0) return static_cast<std::size_t>(count);
-        if (errno != EINTR) return 0;
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return {0, true};
+        return {static_cast<std::size_t>(count), false};
     }
 }
 
@@ -233,12 +253,43 @@ bool absolutePath(const char* path, char* absolute, std::size_t size) {
     return length >= 0 && static_cast<std::size_t>(length) < size;
 }
 
+void closePipe(Handle& pipe) {
+    if (pipe != NO_HANDLE) close(static_cast<int>(pipe));
+    pipe = NO_HANDLE;
+}
+
+bool waitForChild(const ChildProcess& child, int timeoutMs) {
+    if (child.process == NO_HANDLE) return true;
+    const std::int64_t deadline = monotonicMilliseconds() + timeoutMs;
+    for (;;) {
+        pid_t ended = waitpid(static_cast<pid_t>(child.process), nullptr, WNOHANG);
+        // ECHILD: already reaped, so it has ended too.
+        if (ended != 0 && !(ended < 0 && errno == EINTR)) return true;
+        if (monotonicMilliseconds() >= deadline) return false;
+        // No child-exit event to wait on portably; a short sleep keeps the
+        // wait cheap, and only shutdown waits here.
+        sleepMilliseconds(CHILD_WAIT_STEP_MS);
+    }
+}
+
+bool terminateChild(const ChildProcess& child) {
+    if (child.process == NO_HANDLE) return true;
+    kill(static_cast<pid_t>(child.process), SIGKILL);
+    return waitForChild(child, CHILD_KILL_WAIT_MS);
+}
+
 void closeChild(ChildProcess& child) {
     // A pid is no handle to close; reap the engine if it has already ended so
     // it does not linger as a zombie.
     if (child.process != NO_HANDLE) waitpid(static_cast<pid_t>(child.process), nullptr, WNOHANG);
     child.process = NO_HANDLE;
     child.thread = NO_HANDLE;
+}
+
+std::int64_t monotonicMilliseconds() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 }  // namespace marvek::platform

@@ -74,6 +74,121 @@ void reportStartFailure(const char* program, const char* searched) {
     MessageBoxA(nullptr, text, "ERROR", MB_OK);
 }
 
+
+// --- the bounded read ------------------------------------------------------
+//
+// An anonymous pipe has no timed read and no overlapped I/O. A waiting read
+// is handed to a thread of its own, which sits in ReadFile and sets an event
+// when bytes come; the caller waits for that event with its time limit. The
+// caller wakes the moment bytes arrive, and waiting costs no processor time
+// (a loop of PeekNamedPipe and Sleep would either wake every 15.6 ms, the
+// default timer tick, or need the system timer raised for the whole run).
+// One reader per pipe handle, made when the handle is first read; only the
+// engine's output is ever read, so a few slots are plenty.
+
+constexpr int CHILD_KILL_WAIT_MS = 1000;
+constexpr std::size_t READER_SLOTS = 4;
+constexpr DWORD READER_BUFFER_SIZE = 4096;
+
+struct PipeReader {
+    HANDLE pipe = nullptr;
+    HANDLE thread = nullptr;
+    HANDLE request = nullptr;  // auto-reset: the caller asks for a read, or for the end
+    HANDLE done = nullptr;     // manual reset: the asked-for read has finished
+    DWORD wanted = 0;
+    DWORD count = 0;
+    bool pending = false;  // a read was asked for and its bytes not yet taken
+    bool ended = false;    // the pipe failed or its writer has gone
+    bool closing = false;  // the caller asks the thread to end
+    char buffer[READER_BUFFER_SIZE];
+};
+
+PipeReader readers[READER_SLOTS];
+
+DWORD WINAPI runReader(LPVOID parameter) {
+    PipeReader& reader = *static_cast<PipeReader*>(parameter);
+    for (;;) {
+        WaitForSingleObject(reader.request, INFINITE);
+        if (reader.closing) return 0;
+        DWORD count = 0;
+        bool read = ReadFile(reader.pipe, reader.buffer, reader.wanted, &count, nullptr) != 0;
+        reader.count = read ? count : 0;
+        // ERROR_BROKEN_PIPE once the writer has gone; any failure ends it.
+        reader.ended = !read;
+        SetEvent(reader.done);
+        if (!read) return 0;
+    }
+}
+
+PipeReader* findReader(Handle pipe) {
+    for (PipeReader& reader : readers) {
+        if (reader.pipe == toWin32(pipe)) return &reader;
+    }
+    return nullptr;
+}
+
+PipeReader* readerOf(Handle pipe) {
+    if (PipeReader* found = findReader(pipe)) return found;
+    PipeReader* slot = findReader(fromWin32(nullptr));
+    if (slot == nullptr) return nullptr;
+    slot->request = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    slot->done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    slot->pipe = toWin32(pipe);
+    slot->pending = false;
+    slot->ended = false;
+    slot->closing = false;
+    slot->count = 0;
+    slot->thread = slot->request != nullptr && slot->done != nullptr
+                       ? CreateThread(nullptr, 0, runReader, slot, 0, nullptr)
+                       : nullptr;
+    if (slot->thread == nullptr) {
+        closeIfOpen(slot->request);
+        closeIfOpen(slot->done);
+        slot->pipe = nullptr;
+        return nullptr;
+    }
+    return slot;
+}
+
+// Takes what the pipe holds now, without waiting.
+PipeRead readAvailable(HANDLE pipe, char* buffer, std::size_t size) {
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr)) return {0, true};
+    if (waiting == 0) return {0, false};
+    DWORD wanted = size > waiting ? waiting : static_cast<DWORD>(size);
+    DWORD count = 0;
+    if (!ReadFile(pipe, buffer, wanted, &count, nullptr)) return {0, true};
+    return {count, false};
+}
+
+// Ends the pipe's reader thread; false when it is still inside ReadFile
+// (the writer has not gone), and the handle must then stay open.
+bool releaseReader(Handle pipe) {
+    PipeReader* reader = findReader(pipe);
+    if (reader == nullptr) return true;
+    // The child has ended or been terminated by now, so a waiting ReadFile
+    // fails at once unless another process still holds the writer.
+    if (reader->pending && WaitForSingleObject(reader->done, CHILD_KILL_WAIT_MS) != WAIT_OBJECT_0) return false;
+    reader->closing = true;  // a thread that has already returned ignores it
+    SetEvent(reader->request);
+    WaitForSingleObject(reader->thread, INFINITE);
+    closeIfOpen(reader->thread);
+    closeIfOpen(reader->request);
+    closeIfOpen(reader->done);
+    reader->pipe = nullptr;
+    return true;
+}
+
+// True when the child's output holds bytes not yet taken. While the reader
+// thread sits in ReadFile the handle is not touched: on a synchronous handle
+// Windows queues every other call on it behind that read.
+bool outputWaiting(Handle pipe) {
+    PipeReader* reader = findReader(pipe);
+    if (reader != nullptr && reader->pending) return WaitForSingleObject(reader->done, 0) == WAIT_OBJECT_0;
+    DWORD waiting = 0;
+    return PeekNamedPipe(toWin32(pipe), nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0;
+}
+
 }  // namespace
 
 void sleepMilliseconds(int milliseconds) {
@@ -231,19 +346,77 @@ bool writePipe(Handle pipe, const char* data, std::size_t size) {
 void flushPipe(Handle pipe) { FlushFileBuffers(toWin32(pipe)); }
 
 void flushChild(const ChildProcess& child) {
-    DWORD waiting = 0;
-    if (!PeekNamedPipe(toWin32(child.outputReader), nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) {
-        flushPipe(child.inputWriter);
-    }
-    flushPipe(child.outputReader);
+    if (!outputWaiting(child.outputReader)) flushPipe(child.inputWriter);
+    // Flushing a read end does nothing, and must wait for a read the reader
+    // thread may have begun; it is left out.
 }
 
-std::size_t readPipe(Handle pipe, char* buffer, std::size_t size) {
-    DWORD wanted = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
-    DWORD count = 0;
-    // ERROR_BROKEN_PIPE once the engine has ended: 0, like any failure.
-    if (!ReadFile(toWin32(pipe), buffer, wanted, &count, nullptr)) return 0;
-    return count;
+PipeRead readPipe(Handle pipe, char* buffer, std::size_t size, int timeoutMs) {
+    PipeReader* reader = readerOf(pipe);
+    if (reader == nullptr) return {0, true};
+    if (reader->ended) return {0, true};
+    PipeRead got;
+    if (!reader->pending) {
+        // What is there already is read at once, as a plain ReadFile would.
+        DWORD waiting = 0;
+        if (!PeekNamedPipe(reader->pipe, nullptr, 0, nullptr, &waiting, nullptr)) {
+            reader->ended = true;
+            return {0, true};
+        }
+        if (waiting > 0) return readAvailable(reader->pipe, buffer, size);
+        reader->wanted = size < sizeof reader->buffer ? static_cast<DWORD>(size) : sizeof reader->buffer;
+        reader->pending = true;
+        SetEvent(reader->request);
+    }
+    // A read begun in an earlier call may still be waiting: its bytes are
+    // the next ones, whichever call takes them.
+    DWORD waited = WaitForSingleObject(reader->done, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
+    if (waited != WAIT_OBJECT_0) return {0, false};
+    ResetEvent(reader->done);
+    reader->pending = false;
+    if (reader->count == 0 && reader->ended) return {0, true};
+    std::size_t taken = reader->count < size ? reader->count : size;
+    std::memcpy(buffer, reader->buffer, taken);
+    got.count = taken;
+    if (taken < reader->count) {
+        // Only when the caller asked for less than it did before.
+        std::memmove(reader->buffer, reader->buffer + taken, reader->count - taken);
+        reader->count -= static_cast<DWORD>(taken);
+        reader->pending = true;
+        SetEvent(reader->done);
+        return got;
+    }
+    // The thread's read returned with the first bytes to arrive; whatever
+    // followed them is taken too, as one ReadFile after the wait would.
+    if (taken < size && !reader->ended) {
+        PipeRead more = readAvailable(reader->pipe, buffer + taken, size - taken);
+        got.count += more.count;
+    }
+    return got;
+}
+
+void closePipe(Handle& pipe) {
+    if (pipe == NO_HANDLE) return;
+    if (!releaseReader(pipe)) {
+        // The reader thread is still inside ReadFile on this handle; closing
+        // it under the thread could hand the number to another object. It
+        // goes with the bridge's process.
+        pipe = NO_HANDLE;
+        return;
+    }
+    CloseHandle(toWin32(pipe));
+    pipe = NO_HANDLE;
+}
+
+bool waitForChild(const ChildProcess& child, int timeoutMs) {
+    if (child.process == NO_HANDLE) return true;
+    return WaitForSingleObject(toWin32(child.process), static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+}
+
+bool terminateChild(const ChildProcess& child) {
+    if (child.process == NO_HANDLE) return true;
+    TerminateProcess(toWin32(child.process), 1);
+    return waitForChild(child, CHILD_KILL_WAIT_MS);
 }
 
 bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
@@ -268,5 +441,7 @@ void closeChild(ChildProcess& child) {
     child.thread = NO_HANDLE;
     child.process = NO_HANDLE;
 }
+
+std::int64_t monotonicMilliseconds() { return static_cast<std::int64_t>(GetTickCount64()); }
 
 }  // namespace marvek::platform

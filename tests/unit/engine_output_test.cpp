@@ -71,25 +71,32 @@ std::string strip(const std::vector<std::string>& chunks) {
     return kept + std::string(carry.text, carry.length);
 }
 
-TEST(StripPongLines, TakesOutEveryPongCrLfAndNothingElse) {
+TEST(StripPongLines, TakesOutEveryAnswerEndedByCrLfOrLfAndNothingElse) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"pong\r\n", ""},
         {"pong\r\npong\r\n", ""},
         {"Bonanza\r\npong\r\nmove3334FU\r\n", "Bonanza\r\nmove3334FU\r\n"},
-        {"pong\n", "pong\n"},  // ended by a bare LF: stays
+        // An engine built for Linux ends its lines with LF alone.
+        {"pong\n", ""},
+        {"pong\npong\r\npong\n", ""},
+        {"Bonanza\npong\nmove3334FU\n", "Bonanza\nmove3334FU\n"},
         {"pong\r", "pong\r"},  // cut off at the end of the output: stays
+        {"pong\r\r\n", "pong\r\r\n"},
+        {"pong \n", "pong \n"},
         {"PONG\r\n", "PONG\r\n"},
-        // Engine text that only forms "pong\r\n" once an answer is taken out
+        {"ppong\n", "p"},
+        // Engine text that only forms an answer once an answer is taken out
         // is engine text, not an answer: it stays.
         {"popong\r\nng\r\n", "pong\r\n"},
+        {"popong\nng\n", "pong\n"},
     };
     for (const auto& [output, expected] : cases) EXPECT_EQ(strip({output}), expected) << output;
 }
 
 TEST(StripPongLines, SameTranscriptWhereverTheReadsAreCut) {
-    const std::string output = "pong\r\ninfo\r\npopong\r\nng\r\npong\r\npon";
+    const std::string output = "pong\r\ninfo\r\npopong\r\nng\r\npong\npong\rx\npong\r\npon";
     const std::string expected = strip({output});
-    EXPECT_EQ(expected, "info\r\npong\r\npon");
+    EXPECT_EQ(expected, "info\r\npong\r\npong\rx\npon");
     for (std::size_t first = 0; first <= output.size(); ++first) {
         for (std::size_t second = first; second <= output.size(); ++second) {
             EXPECT_EQ(strip({output.substr(0, first), output.substr(first, second - first), output.substr(second)}),
@@ -105,6 +112,12 @@ TEST(StripPongLines, HoldsBackOnlyWhatMayStillBecomeAnAnswer) {
     EXPECT_EQ(std::string(transcript, stripPongLines("info\r\npon", transcript, carry)), "info\r\n");
     EXPECT_EQ(std::string(transcript, stripPongLines("x", transcript, carry)), "ponx");
     EXPECT_EQ(carry.length, 0u);
+    EXPECT_EQ(std::string(transcript, stripPongLines("pong", transcript, carry)), "");
+    EXPECT_EQ(std::string(transcript, stripPongLines("\r", transcript, carry)), "");
+    EXPECT_EQ(std::string(transcript, stripPongLines("\n", transcript, carry)), "");
+    EXPECT_EQ(carry.length, 0u);
+    EXPECT_EQ(std::string(transcript, stripPongLines("pong\r", transcript, carry)), "");
+    EXPECT_EQ(std::string(transcript, stripPongLines("pong\n", transcript, carry)), "pong\r");
 }
 
 TEST(HoldsPong, HearsAPongCutByTheReadBoundaryExactlyOnce) {

@@ -36,5 +36,14 @@ TEST_F(ReplyFileTest, ResetRemovesEachFileOnItsOwn) {
     }
 }
 
+TEST_F(ReplyFileTest, ResetLeavesEmptyDirectoriesOfTheMailboxNamesAlone) {
+    // remove() would take an empty directory too; the mailbox holds files.
+    std::filesystem::create_directory(COMMAND_FILE);
+    std::filesystem::create_directory(REPLY_FILE);
+    EXPECT_EQ(resetMailbox(), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(COMMAND_FILE));
+    EXPECT_TRUE(std::filesystem::is_directory(REPLY_FILE));
+}
+
 }  // namespace
 }  // namespace marvek::test

@@ -4,11 +4,14 @@
 //   arg         -> the first command-line argument
 //   holds NAME  -> yes/no: does this process hold a handle on a file whose
 //                  path ends with NAME (i.e. did it inherit one)?
+//   late MS     -> pong, after MS milliseconds
+//   hang        -> stops reading and writing, but stays alive
 //   exit        -> ends at once, without an answer
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -40,6 +43,11 @@ int main(int argc, char** argv) {
             std::printf("%s\n", argc > 1 ? argv[1] : "");
         } else if (std::strncmp(line, "holds ", 6) == 0) {
             std::printf("%s\n", holdsFileNamed(line + 6) ? "yes" : "no");
+        } else if (std::strncmp(line, "late ", 5) == 0) {
+            Sleep(static_cast<DWORD>(std::atoi(line + 5)));
+            std::printf("pong\n");
+        } else if (std::strcmp(line, "hang") == 0) {
+            Sleep(INFINITE);
         } else if (std::strcmp(line, "exit") == 0) {
             return 0;
         } else {

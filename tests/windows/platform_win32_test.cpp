@@ -21,6 +21,8 @@ using test::TempDirTest;
 using test::writeFile;
 
 constexpr const char* CHILD = "marvek_test_child.exe";
+// Bounds on waits, not speed checks: generous for a loaded machine.
+constexpr int READ_BOUND_MS = 10000;
 
 HANDLE win32(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -44,9 +46,9 @@ protected:
         std::string answer;
         char buffer[256];
         for (int reads = 0; reads < 64 && answer.find('\n') == std::string::npos; ++reads) {
-            std::size_t count = readPipe(child.outputReader, buffer, sizeof buffer);
-            if (count == 0) return answer + "<end>";
-            answer.append(buffer, count);
+            PipeRead got = readPipe(child.outputReader, buffer, sizeof buffer, READ_BOUND_MS);
+            if (got.count == 0) return answer + (got.ended ? "<end>" : "<silent>");
+            answer.append(buffer, got.count);
         }
         return answer;
     }
@@ -67,8 +69,8 @@ protected:
     void endChild() {
         if (child.process == NO_HANDLE) return;
         if (!childEnded()) TerminateProcess(win32(child.process), 1);
-        CloseHandle(win32(child.inputWriter));
-        CloseHandle(win32(child.outputReader));
+        closePipe(child.inputWriter);
+        closePipe(child.outputReader);
         closeChild(child);
         child = ChildProcess{};
     }
@@ -92,8 +94,50 @@ TEST_F(Win32ChildTest, OnceTheChildHasEndedReadsGiveNothingAndWritesFail) {
     // Holds only if the bridge kept no copy of the child's stdout write end:
     // otherwise this read would wait for ever.
     char buffer[64];
-    EXPECT_EQ(readPipe(child.outputReader, buffer, sizeof buffer), 0u);
+    PipeRead got = readPipe(child.outputReader, buffer, sizeof buffer, READ_BOUND_MS);
+    EXPECT_EQ(got.count, 0u);
+    EXPECT_TRUE(got.ended);
     EXPECT_FALSE(writePipe(child.inputWriter, "ping\n", 5));
+}
+
+TEST_F(Win32ChildTest, ABoundedReadGivesUpOnASilentChildAndStillGetsItsLateBytes) {
+    startTestChild();
+    const char late[] = "late 1500\n";
+    ASSERT_TRUE(writePipe(child.inputWriter, late, sizeof late - 1));
+    char buffer[64];
+    PipeRead got = readPipe(child.outputReader, buffer, sizeof buffer, 200);
+    EXPECT_EQ(got.count, 0u);
+    EXPECT_FALSE(got.ended);
+    // The read begun above is still waiting; its bytes come to the next call.
+    std::string answer;
+    while (answer.size() < 6) {
+        got = readPipe(child.outputReader, buffer, sizeof buffer, READ_BOUND_MS);
+        if (got.count == 0) break;
+        answer.append(buffer, got.count);
+    }
+    EXPECT_EQ(answer, "pong\r\n");
+    // And the pipe goes on as before.
+    EXPECT_EQ(askRaw("ping"), "pong\r\n");
+}
+
+TEST_F(Win32ChildTest, AHungChildIsWaitedForBoundedlyAndThenTerminated) {
+    startTestChild();
+    ASSERT_EQ(ask("ping"), "pong");
+    const char hang[] = "hang\n";
+    ASSERT_TRUE(writePipe(child.inputWriter, hang, sizeof hang - 1));
+    char buffer[64];
+    // A read is left waiting inside the reader thread, as in a hung cycle;
+    // the flush must not wait for the child either.
+    EXPECT_EQ(readPipe(child.outputReader, buffer, sizeof buffer, 100).count, 0u);
+    flushChild(child);
+    closePipe(child.inputWriter);
+    EXPECT_FALSE(waitForChild(child, 300));
+    EXPECT_TRUE(terminateChild(child));
+    EXPECT_TRUE(waitForChild(child, 0));
+    PipeRead got = readPipe(child.outputReader, buffer, sizeof buffer, READ_BOUND_MS);
+    EXPECT_TRUE(got.ended);
+    closePipe(child.outputReader);
+    EXPECT_EQ(child.outputReader, NO_HANDLE);
 }
 
 TEST_F(Win32ChildTest, OnlyInheritableFileHandlesReachTheChild) {
