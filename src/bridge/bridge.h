@@ -16,6 +16,11 @@ inline constexpr int EXIT_NO_RESPONSE = 2;         // the engine stopped answeri
 
 inline constexpr std::int32_t MAX_CYCLES_WITHOUT_ANSWER = 10;
 
+// The engine directory below the start directory, and the transcript log
+// beside it (a path from inside the engine directory).
+inline constexpr const char* ENGINE_DIRECTORY = "bonanza";
+inline constexpr const char* TRANSCRIPT_PATH = "../marvek.log";
+
 // The whole run, from the banner to the farewell; returns the exit status.
 int runBridge(BridgeContext& context);
 

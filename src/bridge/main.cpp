@@ -1,10 +1,71 @@
 // marvek: the console bridge between the VARNEL SHOGI GUI and the Bonanza
-// engine. It takes no arguments; everything comes from marvek.cfg.
+// engine. The GUI starts it without arguments; everything comes from
+// marvek.cfg. Only --help and --version are answered, for a person at the
+// console; any other argument is ignored.
+#include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "bridge/bridge.h"
 
-int main() {
+namespace {
+
+constexpr const char* USAGE =
+    "marvek " MARVEK_VERSION ": the console bridge between the shogi GUI VARNEL SHOGI and the engine Bonanza.\n"
+    "\n"
+    "Usage: marvek              run the bridge (the GUI starts it so, in its start directory)\n"
+    "       marvek --help, -h   show this text\n"
+    "       marvek --version    show the version\n"
+    "Any other argument is ignored.\n"
+    "\n"
+    "The bridge moves into bonanza/ below the directory it is started in, starts the\n"
+    "engine there as \"bonanza.exe csa_shogi\" and relays between the GUI's mailbox\n"
+    "files and the engine's pipes until the GUI writes /EXIT.\n"
+    "\n"
+    "Start directory:\n"
+    "  marvek.cfg             settings (optional, see below)\n"
+    "  marvek.log             transcript of the engine's output (written)\n"
+    "  bonanza/bonanza.exe    the engine\n"
+    "  bonanza/command.g2b    one line from the GUI: /NEW, /MOVE, /EXIT, %TORYO or a move like +7776FU\n"
+    "  bonanza/command.b2g    the bridge's reply: /READY, %TORYO or the engine's move\n"
+    "  bonanza/game.csa       the engine's game record\n"
+    "\n"
+    "marvek.cfg, one setting per line; keys are case-sensitive and start the line:\n"
+    "  PRIORITY:-15           the engine's priority (-15 idle ... 15 time-critical)\n"
+    "  MONITOR_INTERVAL:1000  milliseconds between two polls of the mailbox\n"
+    "  COMMAND_BEGIN:         the lines up to COMMAND_END: are sent to the engine on /NEW,\n"
+    "  ...                    after \"new\"; a readable marvek.cfg replaces the default\n"
+    "  COMMAND_END:           commands (book on, ponder off, limit time 0 1, resign 1500)\n"
+    "  USI_ENGINE:<program>   a USI engine to start instead of bonanza.exe\n"
+    "  USI_OPTION:<name>=<value>  an option for it, one line each\n"
+    "Lines starting with # are comments. Without the file the defaults apply. A line\n"
+    "that is probably a mistake is named in a warning on standard error.\n"
+    "\n"
+    "Exit status: 0 the GUI sent /EXIT, 1 the engine could not be started,\n"
+    "2 the engine stopped answering.\n";
+
+// True when an argument asks for the usage or the version, which has then
+// been printed: the bridge must not start (nor touch any file).
+bool answeredArguments(int argc, char** argv) {
+    bool help = false;
+    bool version = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument(argv[i]);
+        help = help || argument == "--help" || argument == "-h";
+        version = version || argument == "--version";
+    }
+    if (help) {
+        std::fputs(USAGE, stdout);
+    } else if (version) {
+        std::puts("marvek " MARVEK_VERSION);
+    }
+    return help || version;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (answeredArguments(argc, argv)) return marvek::EXIT_OK;
     // The context holds some 20 KB of buffers: keep it off the stack.
     auto context = std::make_unique<marvek::BridgeContext>();
     return marvek::runBridge(*context);

@@ -10,7 +10,6 @@
 namespace marvek {
 namespace {
 
-constexpr const char* TRANSCRIPT_PATH = "../marvek.log";
 
 void appendTranscript(BridgeContext& context, std::string_view text) {
     if (context.transcript == nullptr || text.empty()) return;

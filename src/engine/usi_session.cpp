@@ -167,22 +167,21 @@ bool awaitUsiok(UsiSession& session, EngineChannel& engine, std::FILE* transcrip
     }
 }
 
-// A bare name is looked up on PATH; any other path is taken from the
-// current directory, the engine directory.
-bool locateProgram(const char* program, char* path, std::size_t size) {
-    bool bare = true;
-    for (const char* c = program; *c != '\0'; ++c) bare = bare && !platform::isPathSeparator(*c);
-    return bare ? platform::findOnPath(program, path, size) : platform::absolutePath(program, path, size);
-}
-
 }  // namespace
 
 bool startUsiEngine(UsiSession& session, EngineChannel& engine, const UsiStartup& startup, std::FILE* transcript) {
     char path[LINE_BUFFER_SIZE];
-    if (!locateProgram(startup.program, path, sizeof path)) {
+    bool bare = true;
+    for (const char* c = startup.program; *c != '\0'; ++c) bare = bare && !platform::isPathSeparator(*c);
+    // A bare name is looked up on PATH; any other path is taken from the
+    // current directory, the engine directory.
+    if (bare ? !platform::findOnPath(startup.program, path, sizeof path)
+             : !platform::fullPath(startup.program, path, sizeof path)) {
         std::fprintf(stderr,
-                     "ERROR: can't start the USI engine \"%s\" (USI_ENGINE in marvek.cfg): no program of that name on "
-                     "PATH; give its full path\n",
+                     bare ? "ERROR: can't start the USI engine \"%s\" (USI_ENGINE in marvek.cfg): there is no program "
+                            "of that name on PATH; give its full path\n"
+                          : "ERROR: can't start the USI engine \"%s\" (USI_ENGINE in marvek.cfg): its directory does "
+                            "not exist; give the full path of the program file\n",
                      startup.program);
         return false;
     }

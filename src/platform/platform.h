@@ -21,6 +21,11 @@ void sleepMilliseconds(int milliseconds);
 // Makes path the current directory; false when it cannot.
 bool changeDirectory(const char* path);
 
+// The full path of a path relative to the current directory, which need not
+// exist, for messages that tell a user where a file is; false when it cannot
+// be made.
+bool fullPath(const char* path, char* buffer, std::size_t size);
+
 // A modal notice: shows caption and text and waits until the user
 // acknowledges it. Console output is flushed first so the notice comes
 // after everything already printed.
@@ -75,10 +80,6 @@ bool isPathSeparator(char c);
 // Looks a program file up in the directories of PATH only. On success
 // stores its full path in `found`.
 bool findOnPath(const char* name, char* found, std::size_t size);
-
-// The absolute form of `path` (relative to the current directory). False
-// when it cannot be formed or does not fit.
-bool absolutePath(const char* path, char* absolute, std::size_t size);
 
 // Applies a priority level to the child; false when the system refuses.
 bool setChildPriority(const ChildProcess& child, PriorityLevel level);

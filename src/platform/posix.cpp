@@ -44,9 +44,9 @@ bool makePipe(int ends[2]) {
     return ends[0] >= 0 && ends[1] >= 0;
 }
 
-bool isExecutable(const std::string& path) {
+bool isRegularFile(const std::string& path) {
     struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string ownDirectory() {
@@ -58,39 +58,63 @@ std::string ownDirectory() {
     return slash == std::string::npos ? std::string{} : self.substr(0, slash == 0 ? 1 : slash);
 }
 
-// A program in one of PATH's directories; empty when there is none.
-std::string searchPath(const char* program) {
-    const char* path = std::getenv("PATH");
-    for (const char* start = path; start != nullptr && *start != '\0';) {
-        const char* end = std::strchr(start, ':');
-        std::string directory(start, end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start));
-        std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + program;
-        if (isExecutable(candidate)) return candidate;
-        start = end != nullptr ? end + 1 : nullptr;
-    }
-    return {};
-}
+// Where findProgram looked and what it found there.
+struct ProgramSearch {
+    std::string found;           // the first executable file; empty when none
+    std::string notExecutable;   // the first file met before it that lacks the execute permission
+    std::string searched;        // every place looked in, for the message
+};
 
 // The Windows search order, as far as Linux has it: the directory of the
-// bridge's own program file, the current directory, then PATH. A program
-// named with a directory is taken as it is.
-std::string findProgram(const char* program, std::string& searched) {
+// bridge's own program file, the current directory, then PATH. Every place
+// is named in `searched`, also those after the one the program was found in.
+ProgramSearch findProgram(const char* program) {
+    ProgramSearch search;
+    auto lookAt = [&](const std::string& candidate) {
+        if (!search.found.empty() || !isRegularFile(candidate)) return;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            search.found = candidate;
+        } else if (search.notExecutable.empty()) {
+            search.notExecutable = candidate;
+        }
+    };
+    auto lookIn = [&](const std::string& directory) { lookAt(directory + "/" + program); };
+    // A program named with a directory is taken as it is.
     if (std::strchr(program, '/') != nullptr) {
-        searched = program;
-        return isExecutable(program) ? std::string(program) : std::string{};
+        search.searched = program;
+        lookAt(program);
+        return search;
     }
     std::string directories[2] = {ownDirectory(), "."};
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd) != nullptr) directories[1] = cwd;
     for (const std::string& directory : directories) {
         if (directory.empty()) continue;
-        searched += directory + ", ";
-        std::string candidate = directory + "/" + program;
-        if (isExecutable(candidate)) return candidate;
+        search.searched += directory + ", ";
+        lookIn(directory);
     }
     const char* path = std::getenv("PATH");
-    searched += std::string("PATH (") + (path != nullptr ? path : "") + ")";
-    return searchPath(program);
+    search.searched += std::string("PATH (") + (path != nullptr ? path : "") + ")";
+    for (const char* start = path; start != nullptr && *start != '\0';) {
+        const char* end = std::strchr(start, ':');
+        std::string directory(start, end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start));
+        lookIn(directory.empty() ? std::string(".") : directory);
+        start = end != nullptr ? end + 1 : nullptr;
+    }
+    return search;
+}
+
+// Why a program that was found cannot run, in words a user can act on.
+std::string whyItCannotRun(const std::string& path, int error) {
+    if (error == ENOEXEC) {
+        return "found " + path + ", but it is not a program for this system (" + std::strerror(error) +
+               "): put a Linux build of the engine there";
+    }
+    if (error == EACCES) {
+        return "found " + path + ", but it may not be run (" + std::strerror(error) +
+               "): check the permissions of the file and its directories";
+    }
+    return "found " + path + ", but it could not run: " + std::strerror(error);
 }
 
 }  // namespace
@@ -103,6 +127,19 @@ void sleepMilliseconds(int milliseconds) {
 }
 
 bool changeDirectory(const char* path) { return chdir(path) == 0; }
+
+bool fullPath(const char* path, char* buffer, std::size_t size) {
+    // The directory part must exist for realpath; the name behind it need not.
+    std::string relative(path);
+    std::size_t slash = relative.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : relative.substr(0, slash == 0 ? 1 : slash);
+    std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    char resolved[PATH_MAX];
+    if (realpath(directory.c_str(), resolved) == nullptr) return false;
+    std::string full(resolved);
+    if (!name.empty()) full += (full == "/" ? "" : "/") + name;
+    return std::snprintf(buffer, size, "%s", full.c_str()) < static_cast<int>(size);
+}
 
 void showNotice(const char* text, const char* caption) {
     std::fflush(stdout);
@@ -127,9 +164,14 @@ bool removeFile(const char* path) { return unlink(path) == 0; }
 
 bool startChild(const char* program, const char* argument, const char* directory, ChildProcess& child,
                 char* searched, std::size_t searchedSize) {
-    std::string where;
-    std::string found = findProgram(program, where);
-    std::snprintf(searched, searchedSize, "%s", where.c_str());
+    ProgramSearch search = findProgram(program);
+    std::string found = search.found;
+    if (found.empty() && !search.notExecutable.empty()) {
+        std::snprintf(searched, searchedSize, "%s; found %s, but it is not executable: chmod +x %s",
+                      search.searched.c_str(), search.notExecutable.c_str(), search.notExecutable.c_str());
+        return false;
+    }
+    std::snprintf(searched, searchedSize, "%s", search.searched.c_str());
     if (found.empty()) return false;
 
     // A write to an engine that has ended must fail, not kill the bridge.
@@ -171,8 +213,8 @@ bool startChild(const char* program, const char* argument, const char* directory
     if (error != 0) {
         close(input[1]);
         close(output[0]);
-        std::snprintf(searched, searchedSize, "%s (found %s, but it could not run: %s)", where.c_str(),
-                      found.c_str(), std::strerror(error));
+        std::snprintf(searched, searchedSize, "%s; %s", search.searched.c_str(),
+                      whyItCannotRun(found, error).c_str());
         return false;
     }
     child.process = pid;
@@ -236,21 +278,18 @@ PipeRead readPipe(Handle pipe, char* buffer, std::size_t size, int timeoutMs) {
 bool isPathSeparator(char c) { return c == '/'; }
 
 bool findOnPath(const char* name, char* found, std::size_t size) {
-    std::string path = searchPath(name);
-    if (path.empty() || path.size() >= size) return false;
-    std::snprintf(found, size, "%s", path.c_str());
-    return true;
-}
-
-bool absolutePath(const char* path, char* absolute, std::size_t size) {
-    if (path[0] == '/') {
-        int length = std::snprintf(absolute, size, "%s", path);
-        return length >= 0 && static_cast<std::size_t>(length) < size;
+    const char* path = std::getenv("PATH");
+    for (const char* start = path; start != nullptr && *start != '\0';) {
+        const char* end = std::strchr(start, ':');
+        std::string directory(start, end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start));
+        std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + name;
+        if (isRegularFile(candidate) && access(candidate.c_str(), X_OK) == 0) {
+            int length = std::snprintf(found, size, "%s", candidate.c_str());
+            return length >= 0 && static_cast<std::size_t>(length) < size;
+        }
+        start = end != nullptr ? end + 1 : nullptr;
     }
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return false;
-    int length = std::snprintf(absolute, size, "%s/%s", cwd, path);
-    return length >= 0 && static_cast<std::size_t>(length) < size;
+    return false;
 }
 
 void closePipe(Handle& pipe) {

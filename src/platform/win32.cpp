@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/platform.h"
 
@@ -43,9 +44,44 @@ void ownDirectory(char* directory, std::size_t size) {
     std::snprintf(directory, size, "%s", path);
 }
 
+bool isFile(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The file CreateProcessA would have taken, in its own search order; empty
+// when there is none.
+void locateProgram(const char* program, const char* own, const char* current, char* found, std::size_t size) {
+    found[0] = '\0';
+    for (const char* directory : {own, current}) {
+        if (directory[0] == '\0') continue;
+        std::snprintf(found, size, "%s\\%s", directory, program);
+        if (isFile(found)) return;
+    }
+    DWORD length = SearchPathA(nullptr, program, nullptr, static_cast<DWORD>(size), found, nullptr);
+    if (length == 0 || length >= size) found[0] = '\0';
+}
+
+// What a failed start means for the file that was found, in words a user can
+// act on.
+const char* whyItCannotRun(DWORD error) {
+    switch (error) {
+        case ERROR_BAD_EXE_FORMAT:
+        case ERROR_EXE_MACHINE_TYPE_MISMATCH:
+        case ERROR_INVALID_EXE_SIGNATURE:
+        case ERROR_BAD_FORMAT:
+            return "it is not a program for this system: put a Windows build of the engine there";
+        case ERROR_ACCESS_DENIED:
+            return "Windows refused to run it: check the file's permissions and whether a virus scanner "
+                   "blocks it";
+        default:
+            return "it could not run";
+    }
+}
+
 // CreateProcessA with no application name looks in these places in this
 // order; the message names them so a user knows where to put the engine.
-void describeSearch(char* searched, std::size_t searchedSize, DWORD error) {
+void describeSearch(const char* program, char* searched, std::size_t searchedSize, DWORD error) {
     char own[PATH_BUFFER_SIZE];
     ownDirectory(own, sizeof own);
     char current[PATH_BUFFER_SIZE] = "";
@@ -56,18 +92,22 @@ void describeSearch(char* searched, std::size_t searchedSize, DWORD error) {
                              "the Windows system directories and PATH",
                              own, current);
     // "Not found" is what the list above explains; anything else (a broken
-    // or 32-bit-only program file, a denied access) deserves its number.
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && used > 0 &&
-        static_cast<std::size_t>(used) < searchedSize) {
-        std::snprintf(searched + used, searchedSize - static_cast<std::size_t>(used),
-                      " (Windows error %lu)", static_cast<unsigned long>(error));
+    // or 32-bit-only program file, a denied access) names the file found.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || used < 0 ||
+        static_cast<std::size_t>(used) >= searchedSize) {
+        return;
     }
+    char found[PATH_BUFFER_SIZE];
+    locateProgram(program, own, current, found, sizeof found);
+    std::snprintf(searched + used, searchedSize - static_cast<std::size_t>(used),
+                  "; found %s, but %s (Windows error %lu)", found[0] != '\0' ? found : program,
+                  whyItCannotRun(error), static_cast<unsigned long>(error));
 }
 
 // A user who double-clicked marvek.exe would otherwise see the console
 // vanish before reading the error line; the box holds it until acknowledged.
 void reportStartFailure(const char* program, const char* searched) {
-    char text[1024];
+    char text[2048];
     std::snprintf(text, sizeof text, "The engine %s could not be started.\n\nLooked for it in %s.",
                   program, searched);
     std::fflush(stdout);
@@ -198,6 +238,11 @@ void sleepMilliseconds(int milliseconds) {
 
 bool changeDirectory(const char* path) { return SetCurrentDirectoryA(path) != 0; }
 
+bool fullPath(const char* path, char* buffer, std::size_t size) {
+    DWORD length = GetFullPathNameA(path, static_cast<DWORD>(size), buffer, nullptr);
+    return length > 0 && length < size;
+}
+
 void showNotice(const char* text, const char* caption) {
     std::fflush(stdout);
     MessageBoxA(nullptr, text, caption, MB_OK);
@@ -301,7 +346,7 @@ bool startChild(const char* program, const char* argument, const char* directory
             std::snprintf(searched, searchedSize, "%s (Windows error %lu)", program,
                           static_cast<unsigned long>(error));
         } else {
-            describeSearch(searched, searchedSize, error);
+            describeSearch(program, searched, searchedSize, error);
         }
         reportStartFailure(program, searched);
         return false;
@@ -428,11 +473,6 @@ bool findOnPath(const char* name, char* found, std::size_t size) {
     char* part = nullptr;
     DWORD foundLength = SearchPathA(path, name, ".exe", static_cast<DWORD>(size), found, &part);
     return foundLength > 0 && foundLength < size;
-}
-
-bool absolutePath(const char* path, char* absolute, std::size_t size) {
-    DWORD length = GetFullPathNameA(path, static_cast<DWORD>(size), absolute, nullptr);
-    return length > 0 && length < size;
 }
 
 void closeChild(ChildProcess& child) {

@@ -368,13 +368,15 @@ TEST_F(FaultTest, StartedInsideTheEngineDirectoryItWorksFromThere) {
     // where it is, so the settings and the transcript are one level up, as
     // for a bridge that was placed inside the engine's own folder.
     dir = makeStartDir(FAST, "");
-    run.dir = dir;
-    run.stdoutPath = dir.root / "stdout.txt";
-    run.stderrPath = dir.root / "stderr.txt";
-    run.process = startProcess({launch().bridge}, dir.engineDir, run.stdoutPath, run.stderrPath);
+    run = startBridgeIn(dir, dir.engineDir, {});
     ASSERT_TRUE(receivedAtLeast("ping\n", 1)) << err();
     exitBridge();
-    EXPECT_NE(err().find("WARNING: no engine directory \"bonanza\" here; working in the current directory\n"),
+    // The warning names the full paths the two files are then taken from.
+    EXPECT_NE(err().find("WARNING: no engine directory " + bridgePath(dir.engineDir / "bonanza") +
+                         "; working in the current directory, so the settings are read from " +
+                         bridgePath(dir.root / "marvek.cfg") + " and the transcript is written to " +
+                         bridgePath(dir.root / "marvek.log") + ". For the usual layout start the bridge in the "
+                         "directory that holds marvek.cfg and bonanza/.\n"),
               std::string::npos)
         << err();
     EXPECT_NE(out().find("open: marvek.log\nread: marvek.cfg\n"), std::string::npos) << out();

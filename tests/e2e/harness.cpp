@@ -185,6 +185,28 @@ BridgeRun startBridge(const StartDir& dir, bool combinedOutput) {
     return run;
 }
 
+BridgeRun startBridgeIn(const StartDir& dir, const std::filesystem::path& directory,
+                        const std::vector<std::string>& arguments) {
+    BridgeRun run;
+    run.dir = dir;
+    run.stdoutPath = dir.root / "stdout.txt";
+    run.stderrPath = dir.root / "stderr.txt";
+    std::vector<std::string> command = {launch().bridge};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    run.process = startProcess(command, directory, run.stdoutPath, run.stderrPath);
+    return run;
+}
+
+std::string bridgePath(const std::filesystem::path& path) {
+    std::string full = std::filesystem::weakly_canonical(path).string();
+    if (!onWindows()) return full;
+    // Wine maps the Linux root to drive Z:.
+    for (char& c : full) {
+        if (c == '/') c = '\\';
+    }
+    return "Z:" + full;
+}
+
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
     auto until = Clock::now() + deadline;
     for (;;) {

@@ -87,6 +87,14 @@ struct BridgeRun {
     std::filesystem::path stderrPath;
 };
 BridgeRun startBridge(const StartDir& dir, bool combinedOutput = false);
+// The same, started in another directory (e.g. the engine directory itself)
+// and with arguments; output into dir.root.
+BridgeRun startBridgeIn(const StartDir& dir, const std::filesystem::path& directory,
+                        const std::vector<std::string>& arguments);
+
+// A path as the bridge names it in its messages: the full path on Linux, the
+// Wine drive path (Z:\...) on Windows.
+std::string bridgePath(const std::filesystem::path& path);
 
 // Polls until the condition holds or the deadline passes.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline);

@@ -15,6 +15,8 @@ struct Outcome {
     std::int32_t priority;
     std::int32_t interval;
     std::string initCommand;
+    std::string usiEngine;
+    std::string usiOptions;
 };
 
 // Reads marvek.cfg in the current directory as it stands, capturing what is
@@ -30,7 +32,8 @@ Outcome readCurrentFile(std::string* out, std::string* err) {
     std::string echoed = testing::internal::GetCapturedStderr();
     if (out != nullptr) *out = printed;
     if (err != nullptr) *err = echoed;
-    return {settings->priority, settings->monitorInterval, settings->initCommand};
+    return {settings->priority, settings->monitorInterval, settings->initCommand, settings->usiEngine,
+            settings->usiOptions};
 }
 
 Outcome readFrom(std::string_view fileBytes, std::string* out = nullptr, std::string* err = nullptr) {
@@ -77,6 +80,116 @@ TEST_F(SettingsTest, FileLinesOverTheDefaults) {
         EXPECT_EQ(outcome.priority, c.priority) << c.name;
         EXPECT_EQ(outcome.interval, c.interval) << c.name;
         EXPECT_EQ(outcome.initCommand, c.initCommand) << c.name;
+    }
+}
+
+TEST_F(SettingsTest, UsiKeys) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string usiEngine;
+        std::string usiOptions;
+        std::string initCommand;
+    };
+    const std::vector<Case> cases = {
+        {"none", "PRIORITY:1\n", "", "", "new\n"},
+        {"path with spaces, blanks around trimmed",
+         "USI_ENGINE: \tC:\\Program Files\\Engine\\engine.exe \r\n", "C:\\Program Files\\Engine\\engine.exe", "",
+         "new\n"},
+        {"options in file order, trimmed around name and value",
+         "USI_OPTION:Skill Level = 3\nUSI_OPTION: Hash=64 \nUSI_OPTION:Ponder=\n", "",
+         "Skill Level=3\nHash=64\nPonder=\n", "new\n"},
+        {"the value is split at the first =", "USI_OPTION:a=b=c\n", "", "a=b=c\n", "new\n"},
+        {"inside the block they act and are not sent",
+         "COMMAND_BEGIN:\nbook on\nUSI_ENGINE:/e\nUSI_OPTION:x=1\nponder off\nCOMMAND_END:\n", "/e", "x=1\n",
+         "new\nbook on\nponder off\n"},
+        {"the later engine wins", "USI_ENGINE:/a\nUSI_ENGINE:/b\n", "/b", "", "new\n"},
+        {"empty engine keeps the one before", "USI_ENGINE:/a\nUSI_ENGINE:  \n", "/a", "", "new\n"},
+        {"options without = or name are dropped", "USI_OPTION:Hash 64\nUSI_OPTION: =3\nUSI_OPTION:a=1\n", "",
+         "a=1\n", "new\n"},
+        {"keys are case-sensitive and start the line", "usi_engine:/a\n USI_ENGINE:/b\nCOMMAND_BEGIN:\n USI_OPTION:a=1\n",
+         "", "", "new\n USI_OPTION:a=1\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = readFrom(c.file);
+        EXPECT_EQ(outcome.usiEngine, c.usiEngine) << c.name;
+        EXPECT_EQ(outcome.usiOptions, c.usiOptions) << c.name;
+        EXPECT_EQ(outcome.initCommand, c.initCommand) << c.name;
+    }
+}
+
+TEST_F(SettingsTest, EchoesTheUsiKeysOnlyWhenGiven) {
+    std::string err;
+    readFrom("USI_ENGINE:/usr/games/fairy-stockfish\nUSI_OPTION:Skill Level=3\nUSI_OPTION:Hash=16\n", nullptr, &err);
+    EXPECT_EQ(err,
+              "set Thread Priority to : -15\nset Monitor Interval to : 1000\nset Init-Command to :\nnew\n"
+              "set USI Engine to : /usr/games/fairy-stockfish\n"
+              "set USI Option to : Skill Level=3\nset USI Option to : Hash=16\n");
+}
+
+TEST_F(SettingsTest, TooManyUsiOptionsKeepThoseThatFitAndWarnOnce) {
+    std::string option = "USI_OPTION:" + std::string(990, 'n') + "=1\n";  // 993 bytes stored
+    std::string file;
+    for (int i = 0; i < 6; ++i) file += option;
+    std::string err;
+    Outcome outcome = readFrom(file, nullptr, &err);
+    EXPECT_EQ(outcome.usiOptions.size(), 4u * 993u);
+    EXPECT_EQ(err.find("WARNING"), err.rfind("WARNING"));
+    EXPECT_NE(err.find("WARNING: marvek.cfg line 5: the USI options exceed"), std::string::npos) << err;
+}
+
+// The warnings that come before the echo, one per line; the values stay what
+// the file gives (the table above).
+TEST_F(SettingsTest, WarnsAboutLinesThatAreProbablyMistakes) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> warnings;  // each the start of one warning line, in order
+    };
+    const std::vector<Case> cases = {
+        {"a clean file", "# c\n\nPRIORITY:-1\nMONITOR_INTERVAL:50 ms\nCOMMAND_BEGIN:\nAny Thing\nCOMMAND_END:\n"
+         "COMMAND_END:\nUSI_ENGINE:/e\nUSI_OPTION:a=1\n", {}},
+        {"no digits", "MONITOR_INTERVAL:abc\nPRIORITY:- 15\n",
+         {"line 1: \"MONITOR_INTERVAL:abc\" holds no number, so the monitor interval is 0; write a decimal number "
+          "right behind the key, e.g. MONITOR_INTERVAL:1000",
+          "line 2: \"PRIORITY:- 15\" holds no number, so the priority is 0"}},
+        {"no digits inside the block too", "COMMAND_BEGIN:\nMONITOR_INTERVAL:\n",
+         {"line 2: \"MONITOR_INTERVAL:\" holds no number"}},
+        {"clamped", "PRIORITY:99999999999\nMONITOR_INTERVAL:-99999999999999999999999\n",
+         {"line 1: \"PRIORITY:99999999999\" is out of range, so the priority is 2147483647; write a number from "
+          "-2147483648 to 2147483647",
+          "line 2: \"MONITOR_INTERVAL:-99999999999999999999999\" is out of range, so the monitor interval is "
+          "-2147483648"}},
+        {"not a setting outside the block", "monitor_interval:100\n MONITOR_INTERVAL:100\r\nPRIORITY = 2\nbook on\n",
+         {"line 1: \"monitor_interval:100\" is ignored: outside COMMAND_BEGIN: ... COMMAND_END: a line is a setting, "
+          "a comment (#) or blank, and keys are upper case, case-sensitive and start the line",
+          "line 2: \" MONITOR_INTERVAL:100\" is ignored", "line 3: \"PRIORITY = 2\" is ignored",
+          "line 4: \"book on\" is ignored"}},
+        {"USI keys without their values", "USI_ENGINE:\t \nUSI_OPTION:Hash 64\nUSI_OPTION:=3\n",
+         {"line 1: USI_ENGINE: names no program, so the line is ignored; write the engine's path right behind the "
+          "key, e.g. USI_ENGINE:/usr/games/fairy-stockfish",
+          "line 2: \"USI_OPTION:Hash 64\" has no \"=\", so the line is ignored; write USI_OPTION:<name>=<value>, "
+          "e.g. USI_OPTION:Skill Level=3",
+          "line 3: \"USI_OPTION:=3\" has no name before \"=\", so the line is ignored"}},
+        {"line numbers count CR LF, blank, comment and overlong lines",
+         "#\r\n\n" + std::string(LINE_BUFFER_SIZE + 10, '#') + "\nPRIORITY:x\n", {"line 4: \"PRIORITY:x\""}},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        readFrom(c.file, nullptr, &err);
+        std::size_t echo = err.find("set Thread Priority to : ");
+        ASSERT_NE(echo, std::string::npos) << c.name;
+        EXPECT_EQ(err.find("set Thread Priority to : ", echo + 1), std::string::npos) << c.name;
+        std::vector<std::string> lines;
+        for (std::size_t start = 0; start < echo;) {
+            std::size_t end = err.find('\n', start);
+            lines.push_back(err.substr(start, end - start));
+            start = end + 1;
+        }
+        ASSERT_EQ(lines.size(), c.warnings.size()) << c.name << "\n" << err;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].rfind("WARNING: marvek.cfg " + c.warnings[i], 0), 0u) << c.name << "\n" << lines[i];
+        }
     }
 }
 
