@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string_view>
 
-namespace marvek {
+#include "exchange/game_record.h"
 
-inline constexpr const char* GAME_RECORD_FILE = "game.csa";
+namespace marvek {
 
 struct UsiRecord {
     std::FILE* file = nullptr;
