@@ -13,10 +13,14 @@ const char* sideName(shogi::Side side) { return side == shogi::Side::Black ? "Bl
 
 void send(EngineChannel& engine, const char* text) { sendToEngine(engine, text); }
 
+// The transcript is written through once per chunk of engine output (and
+// per notice), not per line: an engine's search prints many lines at once.
 void appendTranscript(std::FILE* transcript, std::string_view text) {
-    if (transcript == nullptr || text.empty()) return;
-    writeText(transcript, text);
-    std::fflush(transcript);
+    if (transcript != nullptr && !text.empty()) writeText(transcript, text);
+}
+
+void flushTranscript(std::FILE* transcript) {
+    if (transcript != nullptr) std::fflush(transcript);
 }
 
 // A line for the person at the console, kept in the transcript as well so
@@ -27,6 +31,7 @@ void tellUser(std::FILE* transcript, const char* format, Args... args) {
     std::snprintf(line, sizeof line, format, args...);
     std::fputs(line, stderr);
     appendTranscript(transcript, line);
+    flushTranscript(transcript);
 }
 
 std::string_view upTo(std::string_view text, std::size_t limit) { return text.substr(0, std::min(text.size(), limit)); }
@@ -159,6 +164,7 @@ bool awaitUsiok(UsiSession& session, EngineChannel& engine, std::FILE* transcrip
                 usiok = true;
             }
         });
+        flushTranscript(transcript);
         if (usiok) return true;
         if (ended) {
             failure = "ended without answering \"usi\" with \"usiok\"";
@@ -287,11 +293,13 @@ void takeUsiOutput(UsiSession& session, EngineChannel& engine, std::string_view 
         appendTranscript(transcript, piece.raw);
         if (word == "bestmove") takeBestMove(session, rest, transcript, output);
     });
+    flushTranscript(transcript);
 }
 
 void quitUsiEngine(UsiSession& session, EngineChannel& engine, std::FILE* transcript) {
     send(engine, "quit\n");
     flushUsiLines(session.lines, [&](const UsiLine& piece) { appendTranscript(transcript, piece.raw); });
+    flushTranscript(transcript);
     closeRecord(session.record);
 }
 

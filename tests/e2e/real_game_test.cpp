@@ -40,10 +40,10 @@ struct Record {
 
 // game.csa as the real engine writes it: a header, then each move or end
 // marker followed by its time line.
-Record parseRecord(std::string_view text) {
+Record parseRecord(std::string_view text, std::string_view engineName = "Stand-in Bonanza 1.0") {
     Record record;
     std::vector<std::string> lines = linesOf(text);
-    const std::vector<std::string> header = {"'Stand-in Bonanza 1.0", "$START_TIME:", "PI", "+"};
+    const std::vector<std::string> header = {"'" + std::string(engineName), "$START_TIME:", "PI", "+"};
     if (lines.size() < header.size()) {
         record.problem = "no header";
         return record;
@@ -226,6 +226,98 @@ TEST_F(RealGame, EveryMoveCrossesTheBridgeAndTheRecordIsALegalGameWithOneEnd) {
             EXPECT_TRUE(limit || repetition) << output.substr(output.rfind("Moves ("));
         }
         EXPECT_EQ(withoutPings(received()), sent);
+        if (!HasFailure()) removeStartDir(dir);
+    }
+}
+
+// The same games with the bridge speaking USI to fairy-stockfish itself: no
+// stand-in on the engine's side. A small script in front of the engine keeps
+// a copy of everything the bridge sent it.
+TEST_F(RealGame, InUsiModeEveryMoveCrossesTheBridgeAndTheEngineIsSentTheWholeGame) {
+    const GameCase games[] = {
+        {"the GUI outplays the engine", 20, -20, 200},
+        {"the engine outplays the GUI", -20, 20, 200},
+        {"even sides stopped by the move limit", 20, 20, 16},
+    };
+    for (const GameCase& game : games) {
+        SCOPED_TRACE(game.name);
+        dir = makeStartDir("MONITOR_INTERVAL:20\nUSI_ENGINE:./tap.sh\nUSI_OPTION:Skill Level=" +
+                               std::to_string(game.engineSkill) + "\nCOMMAND_BEGIN:\nlimit time 0 0\nCOMMAND_END:\n",
+                           "", false);
+        writeBytes(dir.engineDir / "tap.sh",
+                   std::string("#!/bin/sh\ntee -a sent.usi | exec ") + shogi::FAIRY_STOCKFISH_PATH + "\n");
+        std::filesystem::permissions(dir.engineDir / "tap.sh", std::filesystem::perms::owner_all);
+        run = startBridge(dir);
+        const std::filesystem::path guiOut = dir.root / "gui-output.txt";
+        Process gui = startProcess({launch().gui, "--timeout-ms", "20000", "selfplay", "--think-ms", "30",
+                                    "--max-moves", std::to_string(game.maxPlies), "--skill",
+                                    std::to_string(game.guiSkill)},
+                                   dir.engineDir, guiOut, dir.root / "gui-error.txt");
+        ASSERT_TRUE(waitForExit(gui, 100s)) << "the GUI did not finish the game";
+        const std::string output = readBytes(guiOut);
+        const std::string guiErr = readBytes(dir.root / "gui-error.txt");
+        EXPECT_EQ(gui.exitStatus, 0) << guiErr;
+        EXPECT_EQ(exitStatus(), 0) << "the bridge did not end on /EXIT: " << err();
+        EXPECT_EQ(err().find("WARNING"), std::string::npos) << err();
+
+        Record record = parseRecord(readBytes(dir.engineDir / "game.csa"), "Fairy-Stockfish");
+        ASSERT_EQ(record.problem, "") << readBytes(dir.engineDir / "game.csa");
+        ASSERT_FALSE(record.moves.empty());
+        Replay played = replay(referee, record.moves);
+        EXPECT_EQ(played.problem, "");
+        const std::vector<std::string> guiSide = everyOther(record.moves, 0);
+        const std::vector<std::string> engineSide = everyOther(record.moves, 1);
+        EXPECT_EQ(guiMoves(output, "gui"), guiSide);
+        EXPECT_EQ(guiMoves(output, "engine"), engineSide) << "what command.b2g held, sign included";
+
+        // What the engine was sent: the handshake and its option, then after
+        // each GUI move the whole game so far and a "go"; "quit" at the end.
+        std::vector<std::string> sent;
+        for (const std::string& line : linesOf(readBytes(dir.engineDir / "sent.usi"))) {
+            if (line != "isready") sent.push_back(line);
+        }
+        std::vector<std::string> expected = {"usi", "setoption name Skill Level value " + std::to_string(game.engineSkill),
+                                             "usinewgame"};
+        shogi::Board board = shogi::startPosition();
+        std::string history = "position startpos moves";
+        for (std::size_t ply = 0; ply < record.moves.size(); ++ply) {
+            shogi::MoveParse parsed = shogi::parseCsaMove(board, record.moves[ply]);
+            ASSERT_TRUE(parsed.ok()) << record.moves[ply];
+            history += std::string(" ") + shogi::usiMove(parsed.move).text;
+            shogi::applyMove(board, parsed.move);
+            if (ply % 2 == 0) {
+                expected.push_back(history);
+                expected.push_back("go btime 0 wtime 0 byoyomi 0");
+            }
+        }
+        if (!record.end.empty() || !played.sideToMoveMated) {
+            // Mated, the engine resigned; otherwise the GUI stopped at the
+            // move limit or a repetition with the engine's answer in.
+        } else {
+            expected.push_back("gameover win");  // the GUI was mated and resigned
+        }
+        expected.push_back("quit");
+        EXPECT_EQ(sent, expected);
+
+        const std::size_t bonanzaResigned = countOf(err(), "BONANZA RESIGNED.");
+        const std::size_t playerResigned = countOf(err(), "PLAYER RESIGNED.");
+        EXPECT_EQ(countOf(output, "Result: "), 1u) << output;
+        if (!record.end.empty()) {
+            // Mated by the GUI's last move, fairy-stockfish resigned.
+            EXPECT_TRUE(played.sideToMoveMated);
+            EXPECT_EQ(record.end, "%TORYO");
+            EXPECT_EQ(bonanzaResigned, 1u) << err();
+            EXPECT_EQ(playerResigned, 0u);
+        } else if (played.sideToMoveMated) {
+            EXPECT_EQ(played.sideToMove, shogi::Side::Black);
+            EXPECT_EQ(playerResigned, 1u) << err();
+            EXPECT_EQ(bonanzaResigned, 0u);
+        } else {
+            EXPECT_EQ(bonanzaResigned + playerResigned, 0u) << err();
+        }
+        // The transcript holds the engine's own words, less the heartbeat's.
+        EXPECT_NE(transcript().find("bestmove "), std::string::npos);
+        EXPECT_EQ(transcript().find("readyok"), std::string::npos);
         if (!HasFailure()) removeStartDir(dir);
     }
 }
