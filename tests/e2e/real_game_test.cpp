@@ -151,6 +151,46 @@ protected:
         shogi::quitEngine(referee, 1000);
         BridgeTest::TearDown();
     }
+
+    // What a game through the running bridge left, checked so far that the
+    // record is a legal game and each side's moves crossed the bridge.
+    struct PlayedGame {
+        std::string output;  // the GUI's
+        Record record;
+        Replay replayed;
+        std::vector<std::string> guiSide;     // the record's even plies: the GUI plays Black
+        std::vector<std::string> engineSide;  // the odd ones
+    };
+
+    // The stand-in GUI plays the game to its end against the bridge, which
+    // must then have ended on its "/EXIT".
+    PlayedGame playGame(const GameCase& game, std::string_view engineName) {
+        PlayedGame played;
+        const std::filesystem::path guiOut = dir.root / "gui-output.txt";
+        Process gui = startProcess({launch().gui, "--timeout-ms", "20000", "selfplay", "--think-ms", "30",
+                                    "--max-moves", std::to_string(game.maxPlies), "--skill",
+                                    std::to_string(game.guiSkill)},
+                                   dir.engineDir, guiOut, dir.root / "gui-error.txt");
+        if (!waitForExit(gui, 100s)) ADD_FAILURE() << "the GUI did not finish the game";
+        played.output = readBytes(guiOut);
+        const std::string guiErr = readBytes(dir.root / "gui-error.txt");
+        EXPECT_EQ(gui.exitStatus, 0) << guiErr;
+        EXPECT_EQ(exitStatus(), 0) << "the bridge did not end on /EXIT: " << err();
+        EXPECT_EQ(guiErr.find("warning"), std::string::npos) << guiErr;
+
+        played.record = parseRecord(readBytes(dir.engineDir / "game.csa"), engineName);
+        EXPECT_EQ(played.record.problem, "") << readBytes(dir.engineDir / "game.csa");
+        EXPECT_FALSE(played.record.moves.empty());
+        played.replayed = replay(referee, played.record.moves);
+        EXPECT_EQ(played.replayed.problem, "");
+        played.guiSide = everyOther(played.record.moves, 0);
+        played.engineSide = everyOther(played.record.moves, 1);
+        EXPECT_EQ(guiMoves(played.output, "gui"), played.guiSide);
+        EXPECT_EQ(guiMoves(played.output, "engine"), played.engineSide) << "what command.b2g held, sign included";
+        EXPECT_EQ(countOf(played.output, "Result: "), 1u) << played.output;
+        return played;
+    }
+
     shogi::Engine referee;
 };
 
@@ -164,30 +204,12 @@ TEST_F(RealGame, EveryMoveCrossesTheBridgeAndTheRecordIsALegalGameWithOneEnd) {
         SCOPED_TRACE(game.name);
         startAndWaitForFirstPing("MONITOR_INTERVAL:20\nCOMMAND_BEGIN:\nlimit time 0 1\nCOMMAND_END:\n",
                                  "mode=play\nthink_ms=30\nskill=" + std::to_string(game.engineSkill) + "\n");
-        const std::filesystem::path guiOut = dir.root / "gui-output.txt";
-        Process gui = startProcess({launch().gui, "--timeout-ms", "20000", "selfplay", "--think-ms", "30",
-                                    "--max-moves", std::to_string(game.maxPlies), "--skill",
-                                    std::to_string(game.guiSkill)},
-                                   dir.engineDir, guiOut, dir.root / "gui-error.txt");
-        ASSERT_TRUE(waitForExit(gui, 100s)) << "the GUI did not finish the game";
-        const std::string output = readBytes(guiOut);
-        const std::string guiErr = readBytes(dir.root / "gui-error.txt");
-        EXPECT_EQ(gui.exitStatus, 0) << guiErr;
-        EXPECT_EQ(exitStatus(), 0) << "the bridge did not end on /EXIT: " << err();
-        EXPECT_EQ(guiErr.find("warning"), std::string::npos) << guiErr;
-
-        Record record = parseRecord(readBytes(dir.engineDir / "game.csa"));
-        ASSERT_EQ(record.problem, "") << readBytes(dir.engineDir / "game.csa");
-        ASSERT_FALSE(record.moves.empty());
-        Replay played = replay(referee, record.moves);
-        EXPECT_EQ(played.problem, "");
-
-        // The GUI plays Black: its moves are the record's even plies, the
-        // engine's the odd ones, and each crossed the bridge unchanged.
-        const std::vector<std::string> guiSide = everyOther(record.moves, 0);
-        const std::vector<std::string> engineSide = everyOther(record.moves, 1);
-        EXPECT_EQ(guiMoves(output, "gui"), guiSide);
-        EXPECT_EQ(guiMoves(output, "engine"), engineSide) << "what command.b2g held, sign included";
+        PlayedGame played = playGame(game, "Stand-in Bonanza 1.0");
+        if (HasFailure()) return;
+        const Record& record = played.record;
+        const std::vector<std::string>& guiSide = played.guiSide;
+        const std::vector<std::string>& engineSide = played.engineSide;
+        const std::string& output = played.output;
         std::vector<std::string> printed = transcriptMoves(transcript());
         ASSERT_EQ(printed.size(), engineSide.size());
         for (std::size_t i = 0; i < printed.size(); ++i) EXPECT_EQ("-" + printed[i], engineSide[i]);
@@ -198,22 +220,21 @@ TEST_F(RealGame, EveryMoveCrossesTheBridgeAndTheRecordIsALegalGameWithOneEnd) {
         for (const std::string& move : guiSide) sent += move.substr(1) + "\n";
 
         // One end, told once by whoever saw it.
-        EXPECT_EQ(countOf(output, "Result: "), 1u) << output;
         const std::size_t bonanzaResigned = countOf(err(), "BONANZA RESIGNED.");
         const std::size_t playerResigned = countOf(err(), "PLAYER RESIGNED.");
         if (!record.end.empty()) {
             // The engine lost: the GUI's last move mated it, which only the
             // record tells (fairy-stockfish would resign only when mated, and
             // the engine never gets to think in a mated position).
-            EXPECT_TRUE(played.sideToMoveMated);
-            EXPECT_EQ(played.sideToMove, shogi::Side::White);
+            EXPECT_TRUE(played.replayed.sideToMoveMated);
+            EXPECT_EQ(played.replayed.sideToMove, shogi::Side::White);
             EXPECT_EQ(record.end, "%TSUMI");
             EXPECT_EQ(bonanzaResigned, 1u) << err();
             EXPECT_EQ(playerResigned, 0u);
             EXPECT_NE(output.find("Result: Black (+) wins by checkmate"), std::string::npos) << output;
-        } else if (played.sideToMoveMated) {
+        } else if (played.replayed.sideToMoveMated) {
             // The engine mated the GUI, which resigned.
-            EXPECT_EQ(played.sideToMove, shogi::Side::Black);
+            EXPECT_EQ(played.replayed.sideToMove, shogi::Side::Black);
             EXPECT_EQ(playerResigned, 1u) << err();
             EXPECT_EQ(bonanzaResigned, 0u);
             EXPECT_NE(output.find("Result: White (-) wins by checkmate"), std::string::npos) << output;
@@ -248,27 +269,10 @@ TEST_F(RealGame, InUsiModeEveryMoveCrossesTheBridgeAndTheEngineIsSentTheWholeGam
                    std::string("#!/bin/sh\ntee -a sent.usi | exec ") + shogi::FAIRY_STOCKFISH_PATH + "\n");
         std::filesystem::permissions(dir.engineDir / "tap.sh", std::filesystem::perms::owner_all);
         run = startBridge(dir);
-        const std::filesystem::path guiOut = dir.root / "gui-output.txt";
-        Process gui = startProcess({launch().gui, "--timeout-ms", "20000", "selfplay", "--think-ms", "30",
-                                    "--max-moves", std::to_string(game.maxPlies), "--skill",
-                                    std::to_string(game.guiSkill)},
-                                   dir.engineDir, guiOut, dir.root / "gui-error.txt");
-        ASSERT_TRUE(waitForExit(gui, 100s)) << "the GUI did not finish the game";
-        const std::string output = readBytes(guiOut);
-        const std::string guiErr = readBytes(dir.root / "gui-error.txt");
-        EXPECT_EQ(gui.exitStatus, 0) << guiErr;
-        EXPECT_EQ(exitStatus(), 0) << "the bridge did not end on /EXIT: " << err();
+        PlayedGame played = playGame(game, "Fairy-Stockfish");
+        if (HasFailure()) return;
+        const Record& record = played.record;
         EXPECT_EQ(err().find("WARNING"), std::string::npos) << err();
-
-        Record record = parseRecord(readBytes(dir.engineDir / "game.csa"), "Fairy-Stockfish");
-        ASSERT_EQ(record.problem, "") << readBytes(dir.engineDir / "game.csa");
-        ASSERT_FALSE(record.moves.empty());
-        Replay played = replay(referee, record.moves);
-        EXPECT_EQ(played.problem, "");
-        const std::vector<std::string> guiSide = everyOther(record.moves, 0);
-        const std::vector<std::string> engineSide = everyOther(record.moves, 1);
-        EXPECT_EQ(guiMoves(output, "gui"), guiSide);
-        EXPECT_EQ(guiMoves(output, "engine"), engineSide) << "what command.b2g held, sign included";
 
         // What the engine was sent: the handshake and its option, then after
         // each GUI move the whole game so far and a "go"; "quit" at the end.
@@ -290,26 +294,22 @@ TEST_F(RealGame, InUsiModeEveryMoveCrossesTheBridgeAndTheEngineIsSentTheWholeGam
                 expected.push_back("go btime 0 wtime 0 byoyomi 0");
             }
         }
-        if (!record.end.empty() || !played.sideToMoveMated) {
-            // Mated, the engine resigned; otherwise the GUI stopped at the
-            // move limit or a repetition with the engine's answer in.
-        } else {
-            expected.push_back("gameover win");  // the GUI was mated and resigned
-        }
+        // A GUI that was mated resigned. (A mated engine resigned itself;
+        // otherwise the GUI stopped at the move limit or a repetition.)
+        if (record.end.empty() && played.replayed.sideToMoveMated) expected.push_back("gameover win");
         expected.push_back("quit");
         EXPECT_EQ(sent, expected);
 
         const std::size_t bonanzaResigned = countOf(err(), "BONANZA RESIGNED.");
         const std::size_t playerResigned = countOf(err(), "PLAYER RESIGNED.");
-        EXPECT_EQ(countOf(output, "Result: "), 1u) << output;
         if (!record.end.empty()) {
             // Mated by the GUI's last move, fairy-stockfish resigned.
-            EXPECT_TRUE(played.sideToMoveMated);
+            EXPECT_TRUE(played.replayed.sideToMoveMated);
             EXPECT_EQ(record.end, "%TORYO");
             EXPECT_EQ(bonanzaResigned, 1u) << err();
             EXPECT_EQ(playerResigned, 0u);
-        } else if (played.sideToMoveMated) {
-            EXPECT_EQ(played.sideToMove, shogi::Side::Black);
+        } else if (played.replayed.sideToMoveMated) {
+            EXPECT_EQ(played.replayed.sideToMove, shogi::Side::Black);
             EXPECT_EQ(playerResigned, 1u) << err();
             EXPECT_EQ(bonanzaResigned, 0u);
         } else {
