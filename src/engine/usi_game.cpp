@@ -1,8 +1,9 @@
 #include "engine/usi_game.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "engine/usi_lines.h"
 
 namespace marvek {
 namespace {
@@ -20,19 +21,6 @@ bool parseCount(std::string_view text, std::int64_t& value) {
     return true;
 }
 
-std::string_view nextWord(std::string_view& text) {
-    std::size_t start = text.find_first_not_of(' ');
-    if (start == std::string_view::npos) {
-        text = {};
-        return {};
-    }
-    text.remove_prefix(start);
-    std::size_t end = text.find(' ');
-    std::string_view word = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end);
-    return word;
-}
-
 }  // namespace
 
 void resetGame(UsiGame& game, const TimeControl& timeControl) {
@@ -44,11 +32,14 @@ void resetGame(UsiGame& game, const TimeControl& timeControl) {
 }
 
 bool parseLimitTime(std::string_view line, TimeControl& timeControl) {
-    if (nextWord(line) != "limit" || nextWord(line) != "time") return false;
+    std::string_view words[5];
+    for (std::string_view& word : words) word = usiWord(line, line);
     std::int64_t minutes = 0;
     std::int64_t seconds = 0;
-    if (!parseCount(nextWord(line), minutes) || !parseCount(nextWord(line), seconds)) return false;
-    if (!nextWord(line).empty()) return false;
+    if (words[0] != "limit" || words[1] != "time" || !parseCount(words[2], minutes) ||
+        !parseCount(words[3], seconds) || !words[4].empty()) {
+        return false;
+    }
     timeControl.mainMs = minutes * 60000;
     timeControl.byoyomiMs = seconds * 1000;
     return true;
