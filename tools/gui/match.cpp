@@ -26,7 +26,7 @@ namespace {
 constexpr int POLL_MS = 5;
 constexpr int QUICK_MS = 10000;  // perft and isready: answered at once
 constexpr int SLACK_MS = 2000;   // overrun allowed to the GUI side's search
-constexpr int REPETITIONS = 4;  // sennichite: the same position four times
+constexpr int REPETITIONS = 4;   // sennichite: the same position four times
 
 long long msSince(Clock::time_point t0) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
@@ -176,7 +176,7 @@ void showMoves(std::FILE* out, const Game& g) {
 // Why fairy-stockfish refuses a move that the board accepted, as far as the
 // board can tell.
 std::string illegalReason(const Game& g, const shogi::Move& move, const std::vector<std::string>& legal,
-                           bool usiTyped) {
+                          bool usiTyped) {
     if (move.from.file == 0) {
         if (move.piece == shogi::Kind::FU) {
             for (int rank = 1; rank <= shogi::BOARD_SIZE; ++rank) {
@@ -196,7 +196,9 @@ std::string illegalReason(const Game& g, const shogi::Move& move, const std::vec
                                 : "illegal move: this piece must promote there (CSA: name the promoted piece; "
                                   "USI: add +)";
     }
-    auto square = [&](shogi::Square sq) { return std::string((usiTyped ? shogi::usiSquare(sq) : shogi::csaSquare(sq)).text); };
+    auto square = [&](shogi::Square sq) {
+        return std::string((usiTyped ? shogi::usiSquare(sq) : shogi::csaSquare(sq)).text);
+    };
     return "illegal move: the " + std::string(shogi::kindName(shogi::pieceAt(g.board, move.from).kind)) + " on " +
            square(move.from) + " cannot go to " + square(move.to) + " (out of reach, blocked, or check)";
 }
@@ -209,7 +211,7 @@ bool isLegal(const std::vector<std::string>& legal, const std::string& usi) {
 enum class Reply { Move, End, Bad };
 
 Reply takeReply(shogi::Engine& usi, Game& g, const std::string& reply, char engineSign, std::FILE* out,
-                 std::FILE* err) {
+                std::FILE* err) {
     if (reply == "%TORYO") return Reply::End;
     if (reply.size() != 7 || (reply[0] != '+' && reply[0] != '-')) {
         std::fprintf(err, "standin_gui: the bridge replied \"%s\", which is no signed move\n",
@@ -280,7 +282,7 @@ bool startFairy(shogi::Engine& usi, std::FILE* err) {
 // "/NEW" and "/READY"; for the GUI as White, the engine is asked to move
 // first. Returns false when the bridge did not answer.
 bool openGame(Link& link, shogi::Engine& usi, Game& g, char guiSign, const char* guiName, std::FILE* out,
-               std::FILE* err, bool& over) {
+              std::FILE* err, bool& over) {
     over = false;
     g = Game{};
     std::string reply;
@@ -421,7 +423,7 @@ bool parseTyped(const Game& g, std::string typed, shogi::Move& move, std::string
     std::string_view body = typed;
     if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
     csa = body.size() >= 2 && std::isdigit(static_cast<unsigned char>(body[0])) &&
-                     std::isdigit(static_cast<unsigned char>(body[1]));
+          std::isdigit(static_cast<unsigned char>(body[1]));
     if (csa) {
         for (char& c : typed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     } else if (typed.size() > 1 && typed[1] == '*') {
@@ -430,8 +432,7 @@ bool parseTyped(const Game& g, std::string typed, shogi::Move& move, std::string
     shogi::MoveParse parsed = csa ? shogi::parseCsaMove(g.board, typed) : shogi::parseUsiMove(g.board, typed);
     if (!parsed.ok()) {
         reason = parsed.reason;
-        if (parsed.error == shogi::MoveError::BadNotation)
-            reason += " (try 7776FU or 7g7f; \"help\" shows more)";
+        if (parsed.error == shogi::MoveError::BadNotation) reason += " (try 7776FU or 7g7f; \"help\" shows more)";
         return false;
     }
     move = parsed.move;

@@ -129,11 +129,12 @@ TEST(GuiScript, FastRepliesAndRepeatedTextsAreSeen) {
         tooltest::TempDir dir;
         FakeBridge bridge(dir.path, 30);
         std::string log;
-        EXPECT_EQ(runScript(dir.path,
-                             "# repeated reply\nsend dup 1\nexpect dup\nsend dup 2\nexpect dup\n"
-                             "expect-unchanged 100\nwait-file command.g2b 2\\r\\n\nexpect-file command.g2b dup 2\\r\\n\n",
-                             2000, log),
-                  0)
+        EXPECT_EQ(
+            runScript(dir.path,
+                      "# repeated reply\nsend dup 1\nexpect dup\nsend dup 2\nexpect dup\n"
+                      "expect-unchanged 100\nwait-file command.g2b 2\\r\\n\nexpect-file command.g2b dup 2\\r\\n\n",
+                      2000, log),
+            0)
             << log;
     }
 }
@@ -146,7 +147,8 @@ TEST(GuiScript, FailuresSayWhatWasExpectedAndFound) {
         const char* message;
     } cases[] = {
         {"send ping\nexpect pong\n", "expected command.b2g to be rewritten with \"pong\"; after "},
-        {"send ping\nexpect ok ping\nexpect ok ping\n", "it held \"ok ping\\r\\n\" (not rewritten since the previous step)"},
+        {"send ping\nexpect ok ping\nexpect ok ping\n",
+         "it held \"ok ping\\r\\n\" (not rewritten since the previous step)"},
         {"send a\nexpect-unchanged 300\n", "command.b2g changed after"},
         {"expect-gone command.g2b\n", "command.g2b still exists"},
     };
