@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "shogi/board.h"
 #include "common/portable.h"
 #include "common/text.h"
 #include "engine/csa_move.h"
 #include "engine/play.h"
+#include "shogi/board.h"
 #include "shogi/notation.h"
 #include "shogi/usi.h"
 

@@ -13,12 +13,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int POLL_MS = 5;
-
-long long msSince(Clock::time_point t0) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
-}
-
 std::string_view nextWord(std::string_view& rest) {
     std::size_t sp = rest.find(' ');
     std::string_view w = rest.substr(0, sp);

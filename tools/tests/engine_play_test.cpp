@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "shogi/board.h"
 #include "common/portable.h"
 #include "engine/config.h"
+#include "shogi/board.h"
 #include "shogi/notation.h"
-#include "temp_dir.h"
 #include "shogi/usi.h"
+#include "temp_dir.h"
 
 namespace {
 
