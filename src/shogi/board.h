@@ -1,7 +1,7 @@
 // Board: a plain 9x9 shogi position with pieces in hand and the side to move.
 // It knows how pieces promote and how a move changes the position, but not
-// which moves are legal: that needs an engine, or a caller that knows the
-// game went on.
+// which moves are legal (checks, pins, a pawn drop that mates): that is for
+// an engine to judge.
 #pragma once
 
 #include <cstddef>

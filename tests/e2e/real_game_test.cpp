@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shogi/board.h"
 #include "fixture.h"
+#include "shogi/board.h"
 #include "shogi/notation.h"
 #include "shogi/usi.h"
 

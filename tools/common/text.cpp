@@ -19,7 +19,10 @@ std::string unescape(std::string_view in) {
             case 't': out += '\t'; break;
             case 's': out += ' '; break;
             case '\\': out += '\\'; break;
-            default: out += '\\'; out += c; break;
+            default:
+                out += '\\';
+                out += c;
+                break;
         }
         ++i;
     }

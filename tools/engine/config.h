@@ -29,20 +29,20 @@ struct Config {
     std::vector<std::string> moves;
     Delivery moveDelivery = Delivery::Now;
     int moveSplitAt = 0;
-    int resignAfter = -1;      // -1: never
+    int resignAfter = -1;     // -1: never
     int recordEndAfter = -1;  // -1: never
     std::string marker = "TORYO";
-    int markerPieces = 0;  // 0: marker line in one write
+    int markerPieces = 0;   // 0: marker line in one write
     std::string startTime;  // empty: the clock; else "yyyy/mm/dd hh:mm:ss"
     // Faults for the bridge's fault and soak tests.
     int exitAfterGuiMoves = -1;      // exit on reading the N-th GUI move, unanswered
-    std::string exitText;              // written (no eol) just before an exit_after_* exit
-    int floodPongEvery = 0;           // a pong inside the flood after every N bytes
-    bool floodLongLine = false;       // the flood is one "move..." line, its pongs bare words
+    std::string exitText;            // written (no eol) just before an exit_after_* exit
+    int floodPongEvery = 0;          // a pong inside the flood after every N bytes
+    bool floodLongLine = false;      // the flood is one "move..." line, its pongs bare words
     int exitCommandAfterPings = -1;  // after the N-th pong, "/EXIT" into command.g2b
     Mode mode = Mode::Scripted;
     int thinkMs = 0;  // play mode: at most this per move; 0: as "limit time" says
-    int skill = 20;    // play mode: fairy-stockfish "Skill Level", -20 (weakest) to 20
+    int skill = 20;   // play mode: fairy-stockfish "Skill Level", -20 (weakest) to 20
 };
 
 // Returns the value of an environment variable, or nullptr.

@@ -8,7 +8,7 @@ bool isSquareDigit(char c) { return c >= '1' && c <= '9'; }
 
 bool isPiece(std::string_view p) {
     static constexpr std::string_view PIECES[] = {"FU", "KY", "KE", "GI", "KI", "KA", "HI",
-                                                   "OU", "TO", "NY", "NK", "NG", "UM", "RY"};
+                                                  "OU", "TO", "NY", "NK", "NG", "UM", "RY"};
     for (std::string_view k : PIECES)
         if (p == k) return true;
     return false;

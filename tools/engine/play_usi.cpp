@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "shogi/board.h"
 #include "common/portable.h"
 #include "common/text.h"
 #include "engine/csa_move.h"
 #include "engine/play.h"
+#include "shogi/board.h"
 #include "shogi/notation.h"
 #include "shogi/usi.h"
 
@@ -24,11 +24,11 @@ struct PlayGame {
     shogi::Engine usi;
     shogi::Board board = shogi::startPosition();
     std::vector<std::string> moves;  // USI, from the start position
-    std::atomic<int> limitMs{0};    // from "limit time"; 0: none received
+    std::atomic<int> limitMs{0};     // from "limit time"; 0: none received
     std::thread worker;
     std::atomic<bool> thinking{false};
     std::atomic<bool> stopping{false};  // end of input: cut the search short
-    std::mutex toUsi;                  // startSearch and stopSearch both write
+    std::mutex toUsi;                   // startSearch and stopSearch both write
     bool searching = false;             // guarded by toUsi
     Clock::duration used{};             // the engine's thinking time this game
 };
@@ -50,9 +50,7 @@ void toStdout(const Session& s, std::string_view bytes) {
 
 void warnIllegal() { toStderr("\nWARNING: illegal move\n\n"); }
 
-void report(const shogi::UsiStatus& status) {
-    toStderr("\nERROR: fairy-stockfish: " + status.detail + "\n\n");
-}
+void report(const shogi::UsiStatus& status) { toStderr("\nERROR: fairy-stockfish: " + status.detail + "\n\n"); }
 
 // "limit time A B": A minutes for the game plus B seconds per move. B gives
 // the time per move; with B = 0 the game time is spread over 40 moves.
@@ -65,8 +63,8 @@ bool parseLimit(std::string_view line, int& ms) {
     int minutes = 0;
     int seconds = 0;
     if (!text::parseInt(text::trim(rest.substr(0, sp)), minutes) ||
-        !text::parseInt(text::trim(rest.substr(sp + 1)), seconds) || minutes < 0 || seconds < 0 ||
-        minutes > 600 || seconds > 3600)
+        !text::parseInt(text::trim(rest.substr(sp + 1)), seconds) || minutes < 0 || seconds < 0 || minutes > 600 ||
+        seconds > 3600)
         return false;
     ms = seconds > 0 ? seconds * 1000 : minutes * 60 * 1000 / 40;
     return true;
@@ -207,7 +205,7 @@ bool playStart(Session& s) {
     shogi::UsiStatus status = shogi::startEngine(g->usi, shogi::FAIRY_STOCKFISH_PATH, QUICK_MS);
     if (!status.ok()) {
         toStderr("\nERROR: play mode cannot start fairy-stockfish: " + status.detail +
-                  " (Debian: apt-get install fairy-stockfish)\n\n");
+                 " (Debian: apt-get install fairy-stockfish)\n\n");
         return false;
     }
     if (s.cfg.skill != 20) {

@@ -14,7 +14,7 @@ struct Record {
     std::string engineName;
     std::string startTime;  // "yyyy/mm/dd hh:mm:ss"
     bool headerWritten = false;
-    int ply = 0;          // moves written so far; even: '+' to move
+    int ply = 0;  // moves written so far; even: '+' to move
     bool ended = false;
 };
 

@@ -20,10 +20,10 @@ struct Session {
     Record record;
     std::string recordPath = "game.csa";
     int pings = 0;
-    int guiMoves = 0;         // moves received from the GUI in this game
-    std::size_t nextMove = 0; // index into cfg.moves
-    std::string held;          // engine output kept for the next pong (with_pong)
-    bool quit = false;         // set when the engine is to exit
+    int guiMoves = 0;                // moves received from the GUI in this game
+    std::size_t nextMove = 0;        // index into cfg.moves
+    std::string held;                // engine output kept for the next pong (with_pong)
+    bool quit = false;               // set when the engine is to exit
     std::shared_ptr<PlayGame> play;  // set in play mode only
 };
 

@@ -59,4 +59,8 @@ bool writeReplace(const fs::path& target, std::string_view content) {
 
 bool writeInPlace(const fs::path& target, std::string_view content) { return writeFile(target, content); }
 
+long long msSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+}
+
 }  // namespace gui

@@ -2,6 +2,7 @@
 // the bridge has rewritten command.b2g.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,6 +11,12 @@ namespace gui {
 
 inline constexpr const char* TO_BRIDGE = "command.g2b";
 inline constexpr const char* FROM_BRIDGE = "command.b2g";
+
+// How often a wait looks at a mailbox file again.
+inline constexpr int POLL_MS = 5;
+
+// Milliseconds since t0, for waits and the times they report.
+long long msSince(std::chrono::steady_clock::time_point t0);
 
 struct FileState {
     bool exists = false;

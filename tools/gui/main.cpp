@@ -72,8 +72,7 @@ bool parseMatchOptions(int argc, char** argv, int i, bool selfplay, gui::MatchOp
         } else if (selfplay && a == "--max-moves" && has_value) {
             if (!text::parseInt(argv[++i], o.maxPlies) || o.maxPlies < 0) return refuse("bad --max-moves");
         } else if (selfplay && a == "--skill" && has_value) {
-            if (!text::parseInt(argv[++i], o.skill) || o.skill < -20 || o.skill > 20)
-                return refuse("bad --skill");
+            if (!text::parseInt(argv[++i], o.skill) || o.skill < -20 || o.skill > 20) return refuse("bad --skill");
         } else {
             return refuse((std::string("unknown option ") + std::string(a)).c_str());
         }

@@ -5,12 +5,13 @@
 #include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "shogi/board.h"
 #include "common/text.h"
+#include "gui/link.h"
 #include "gui/mailbox.h"
+#include "gui/typed_move.h"
+#include "shogi/board.h"
 #include "shogi/notation.h"
 #include "shogi/render.h"
 #include "shogi/usi.h"
@@ -23,109 +24,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int POLL_MS = 5;
 constexpr int QUICK_MS = 10000;  // perft and isready: answered at once
 constexpr int SLACK_MS = 2000;   // overrun allowed to the GUI side's search
-constexpr int REPETITIONS = 4;  // sennichite: the same position four times
-
-long long msSince(Clock::time_point t0) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
-}
+constexpr int REPETITIONS = 4;   // sennichite: the same position four times
 
 shogi::Side sideOf(char sign) { return sign == '-' ? shogi::Side::White : shogi::Side::Black; }
 const char* sideName(shogi::Side side) { return side == shogi::Side::Black ? "Black (+)" : "White (-)"; }
-
-// ---- the bridge ------------------------------------------------------------
-
-struct Link {
-    fs::path dir;
-    int timeoutMs = 10000;
-    bool answered = false;  // the bridge has replied at least once in this run
-    std::FILE* err = stderr;
-};
-
-// The bridge's poll interval from marvek.cfg beside the engine directory
-// (1000 ms without it), to know how long a line with no reply takes to be
-// read.
-int bridgeIntervalMs(const fs::path& dir) {
-    int interval = 1000;
-    std::FILE* f = std::fopen((dir / ".." / "marvek.cfg").string().c_str(), "rb");
-    if (f == nullptr) return interval;
-    char line[256];
-    constexpr std::string_view KEY = "MONITOR_INTERVAL:";
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-        std::string_view l = text::stripLineEnd(line);
-        if (l.substr(0, KEY.size()) == KEY) text::parseInt(text::trim(l.substr(KEY.size())), interval);
-    }
-    std::fclose(f);
-    return std::clamp(interval, 0, 10000);
-}
-
-std::string absoluteDir(const fs::path& dir) {
-    std::error_code ec;
-    fs::path p = fs::absolute(dir, ec);
-    return (ec ? dir : p.lexically_normal()).string();
-}
-
-// Writes a line for which the bridge sends no reply ("-", "%TORYO", "/EXIT")
-// and waits long enough for the bridge to have read it before the next line
-// replaces it.
-bool sendUnanswered(Link& link, std::string_view line) {
-    if (!writeReplace(link.dir / TO_BRIDGE, std::string(line) + "\r\n")) {
-        std::fprintf(link.err, "standin_gui: cannot write %s in %s\n", TO_BRIDGE, absoluteDir(link.dir).c_str());
-        return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2 * bridgeIntervalMs(link.dir) + 50));
-    return true;
-}
-
-// Writes the line and waits for command.b2g to be rewritten with a reply;
-// says on stderr at most once a second what is outstanding, and why there is
-// no reply when none comes in time.
-bool exchange(Link& link, std::string_view line, std::string& reply) {
-    const fs::path replyPath = link.dir / FROM_BRIDGE;
-    Watch watch{readState(replyPath)};
-    if (!writeReplace(link.dir / TO_BRIDGE, std::string(line) + "\r\n")) {
-        std::fprintf(link.err, "standin_gui: cannot write %s in %s\n", TO_BRIDGE, absoluteDir(link.dir).c_str());
-        return false;
-    }
-    Clock::time_point t0 = Clock::now();
-    long long nextNote = 1000;
-    for (;;) {
-        FileState now = readState(replyPath);
-        if (observe(watch, now) && now.exists && !text::stripLineEnd(now.content).empty()) {
-            reply = std::string(text::stripLineEnd(now.content));
-            link.answered = true;
-            return true;
-        }
-        long long waited = msSince(t0);
-        if (waited >= link.timeoutMs) break;
-        if (waited >= nextNote) {
-            std::fprintf(link.err, "standin_gui: waiting for the reply to \"%.*s\" (%lld s)\n",
-                         static_cast<int>(line.size()), line.data(), waited / 1000);
-            std::fflush(link.err);
-            nextNote += 1000;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
-    }
-    const std::string where = absoluteDir(link.dir);
-    if (!link.answered) {
-        FileState pending = readState(link.dir / TO_BRIDGE);
-        std::fprintf(link.err,
-                     "standin_gui: no reply from the bridge within %d s: is marvek running in %s/..?\n"
-                     "standin_gui: (%s %s)\n",
-                     link.timeoutMs / 1000, where.c_str(), TO_BRIDGE,
-                     pending.exists ? "still holds the line: nobody has read it"
-                                    : "was taken away: the bridge saw it but gave no reply; is the engine "
-                                      "bonanza.exe starting? see the bridge's console");
-    } else {
-        std::fprintf(link.err,
-                     "standin_gui: no reply to \"%.*s\" within %d s: the bridge answered before, so the engine "
-                     "may have stopped; see %s/../marvek.log and the bridge's console\n",
-                     static_cast<int>(line.size()), line.data(), link.timeoutMs / 1000, where.c_str());
-    }
-    return false;
-}
 
 // ---- the game ---------------------------------------------------------------
 
@@ -135,6 +39,7 @@ struct Game {
     std::vector<std::string> csa;  // the same, signed CSA
     shogi::Move last;
     bool hasLast = false;
+    shogi::Side view = shogi::Side::Black;  // the side at the bottom of the board shown
     std::map<std::string, int> seen;  // positions (SFEN less the move number)
 };
 
@@ -155,7 +60,7 @@ void playMove(Game& g, const shogi::Move& move) {
 }
 
 void showBoard(std::FILE* out, const Game& g) {
-    std::fputs(shogi::renderBoard(g.board, g.hasLast ? &g.last : nullptr).c_str(), out);
+    std::fputs(shogi::renderBoard(g.board, g.hasLast ? &g.last : nullptr, g.view).c_str(), out);
     std::fflush(out);
 }
 
@@ -176,7 +81,7 @@ void showMoves(std::FILE* out, const Game& g) {
 // Why fairy-stockfish refuses a move that the board accepted, as far as the
 // board can tell.
 std::string illegalReason(const Game& g, const shogi::Move& move, const std::vector<std::string>& legal,
-                           bool usiTyped) {
+                          bool usiTyped) {
     if (move.from.file == 0) {
         if (move.piece == shogi::Kind::FU) {
             for (int rank = 1; rank <= shogi::BOARD_SIZE; ++rank) {
@@ -196,7 +101,9 @@ std::string illegalReason(const Game& g, const shogi::Move& move, const std::vec
                                 : "illegal move: this piece must promote there (CSA: name the promoted piece; "
                                   "USI: add +)";
     }
-    auto square = [&](shogi::Square sq) { return std::string((usiTyped ? shogi::usiSquare(sq) : shogi::csaSquare(sq)).text); };
+    auto square = [&](shogi::Square sq) {
+        return std::string((usiTyped ? shogi::usiSquare(sq) : shogi::csaSquare(sq)).text);
+    };
     return "illegal move: the " + std::string(shogi::kindName(shogi::pieceAt(g.board, move.from).kind)) + " on " +
            square(move.from) + " cannot go to " + square(move.to) + " (out of reach, blocked, or check)";
 }
@@ -209,7 +116,7 @@ bool isLegal(const std::vector<std::string>& legal, const std::string& usi) {
 enum class Reply { Move, End, Bad };
 
 Reply takeReply(shogi::Engine& usi, Game& g, const std::string& reply, char engineSign, std::FILE* out,
-                 std::FILE* err) {
+                std::FILE* err) {
     if (reply == "%TORYO") return Reply::End;
     if (reply.size() != 7 || (reply[0] != '+' && reply[0] != '-')) {
         std::fprintf(err, "standin_gui: the bridge replied \"%s\", which is no signed move\n",
@@ -278,11 +185,13 @@ bool startFairy(shogi::Engine& usi, std::FILE* err) {
 }
 
 // "/NEW" and "/READY"; for the GUI as White, the engine is asked to move
-// first. Returns false when the bridge did not answer.
-bool openGame(Link& link, shogi::Engine& usi, Game& g, char guiSign, const char* guiName, std::FILE* out,
-               std::FILE* err, bool& over) {
+// first. The board is shown with `view` at the bottom. Returns false when
+// the bridge did not answer.
+bool openGame(Link& link, shogi::Engine& usi, Game& g, char guiSign, const char* guiName, shogi::Side view,
+              std::FILE* out, std::FILE* err, bool& over) {
     over = false;
     g = Game{};
+    g.view = view;
     std::string reply;
     if (!exchange(link, "/NEW", reply)) return false;
     if (reply != "/READY") {
@@ -327,7 +236,7 @@ int runSelfplay(const MatchOptions& o) {
     bool over = false;
     int status = 1;
     std::string result;
-    if (openGame(link, usi, g, o.side, "the GUI plays", o.out, o.err, over)) {
+    if (openGame(link, usi, g, o.side, "the GUI plays", shogi::Side::Black, o.out, o.err, over)) {
         status = 0;
         if (over) result = engineLost(usi, g);
         while (!over) {
@@ -394,13 +303,6 @@ int runSelfplay(const MatchOptions& o) {
 
 namespace {
 
-constexpr const char* HELP =
-    "Moves: CSA like 7776FU, 0055KA (a drop), 2822RY (the piece after the move, so a\n"
-    "       promotion names the promoted piece), or USI like 7g7f, B*5e, 2b2h+.\n"
-    "       Files 1-9 run right to left; ranks 1-9 (a-i) top to bottom.\n"
-    "Commands: board (show the board), moves (the move list), resign,\n"
-    "          new (a new game once this one is over), quit (ends the bridge too), help.\n";
-
 // One line of input, without its line end; false at end of input. A line
 // longer than the buffer is read to its end and returned cut.
 bool readLine(std::FILE* in, std::string& line) {
@@ -416,28 +318,6 @@ bool readLine(std::FILE* in, std::string& line) {
     return true;
 }
 
-// The typed move in either notation; `reason` tells why it is refused.
-bool parseTyped(const Game& g, std::string typed, shogi::Move& move, std::string& reason, bool& csa) {
-    std::string_view body = typed;
-    if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
-    csa = body.size() >= 2 && std::isdigit(static_cast<unsigned char>(body[0])) &&
-                     std::isdigit(static_cast<unsigned char>(body[1]));
-    if (csa) {
-        for (char& c : typed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    } else if (typed.size() > 1 && typed[1] == '*') {
-        typed[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(typed[0])));
-    }
-    shogi::MoveParse parsed = csa ? shogi::parseCsaMove(g.board, typed) : shogi::parseUsiMove(g.board, typed);
-    if (!parsed.ok()) {
-        reason = parsed.reason;
-        if (parsed.error == shogi::MoveError::BadNotation)
-            reason += " (try 7776FU or 7g7f; \"help\" shows more)";
-        return false;
-    }
-    move = parsed.move;
-    return true;
-}
-
 }  // namespace
 
 int runPlay(const MatchOptions& o) {
@@ -447,12 +327,12 @@ int runPlay(const MatchOptions& o) {
     const shogi::Side you = sideOf(o.side);
     const char engineSign = o.side == '+' ? '-' : '+';
     std::fprintf(o.out, "You play %s against the engine, through the bridge in %s.\n%s", sideName(you),
-                 absoluteDir(o.dir).c_str(), HELP);
+                 absoluteDir(o.dir).c_str(), playHelp().c_str());
 
     Game g;
     bool over = false;
     int status = 0;
-    if (!openGame(link, usi, g, o.side, "you play", o.out, o.err, over)) {
+    if (!openGame(link, usi, g, o.side, "you play", you, o.out, o.err, over)) {
         shogi::quitEngine(usi, 1000);
         return 1;
     }
@@ -491,7 +371,7 @@ int runPlay(const MatchOptions& o) {
         for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (word == "quit" || word == "exit") break;
         if (word == "help") {
-            std::fputs(HELP, o.out);
+            std::fputs(playHelp().c_str(), o.out);
             continue;
         }
         if (word == "board") {
@@ -507,7 +387,7 @@ int runPlay(const MatchOptions& o) {
                 std::fputs("The game is still on: \"resign\" first.\n", o.out);
                 continue;
             }
-            if (!openGame(link, usi, g, o.side, "you play", o.out, o.err, over)) {
+            if (!openGame(link, usi, g, o.side, "you play", you, o.out, o.err, over)) {
                 status = 1;
                 break;
             }
@@ -527,7 +407,7 @@ int runPlay(const MatchOptions& o) {
         shogi::Move move;
         std::string reason;
         bool csa = false;
-        if (!parseTyped(g, line, move, reason, csa)) {
+        if (!parseTypedMove(g.board, you, line, move, reason, csa)) {
             std::fprintf(o.out, "Refused: %s\n", reason.c_str());
             continue;
         }

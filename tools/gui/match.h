@@ -12,10 +12,10 @@ namespace gui {
 
 struct MatchOptions {
     std::filesystem::path dir = ".";  // the engine directory with the mailbox files
-    int timeoutMs = 10000;           // longest wait for one reply from the bridge
+    int timeoutMs = 10000;            // longest wait for one reply from the bridge
     char side = '+';                  // the GUI's side: '+' Black (moves first) or '-'
-    int thinkMs = 100;               // selfplay: the GUI side's time per move
-    int maxPlies = 300;              // selfplay: the game stops here without a result
+    int thinkMs = 100;                // selfplay: the GUI side's time per move
+    int maxPlies = 300;               // selfplay: the game stops here without a result
     int skill = 20;                   // selfplay: fairy-stockfish "Skill Level" of the GUI side
     std::FILE* in = stdin;            // play: the person's input
     std::FILE* out = stdout;          // boards, moves, result

@@ -13,12 +13,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int POLL_MS = 5;
-
-long long msSince(Clock::time_point t0) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
-}
-
 std::string_view nextWord(std::string_view& rest) {
     std::size_t sp = rest.find(' ');
     std::string_view w = rest.substr(0, sp);
@@ -49,16 +43,13 @@ std::string replyWaitLabel(const Runner& r) {
                                  : "the reply to \"" + text::show(r.outstanding) + "\"";
 }
 
-std::string describe(const FileState& st) {
-    return st.exists ? "\"" + text::show(st.content) + "\"" : "no file";
-}
+std::string describe(const FileState& st) { return st.exists ? "\"" + text::show(st.content) + "\"" : "no file"; }
 
 // Returns an empty string on success, else the failure message.
 std::string runStep(Runner& r, const Step& s) {
     const fs::path reply = r.dir / FROM_BRIDGE;
     switch (s.kind) {
-        case StepKind::None:
-            return {};
+        case StepKind::None: return {};
         case StepKind::Send:
         case StepKind::SendRaw: {
             // Snapshot before writing: a reply that comes back faster than
@@ -101,8 +92,7 @@ std::string runStep(Runner& r, const Step& s) {
         }
         case StepKind::ExpectGone: {
             fs::path p = r.dir / s.file;
-            if (waitFor(r, r.timeoutMs, s.file + " to disappear", [&] { return !readState(p).exists; }))
-                return {};
+            if (waitFor(r, r.timeoutMs, s.file + " to disappear", [&] { return !readState(p).exists; })) return {};
             return s.file + " still exists after " + std::to_string(r.timeoutMs) + " ms";
         }
         case StepKind::ExpectFile:
@@ -119,12 +109,8 @@ std::string runStep(Runner& r, const Step& s) {
             return "expected " + s.file + (exact ? " to be exactly \"" : " to contain \"") + text::show(s.text) +
                    "\"; after " + std::to_string(r.timeoutMs) + " ms it held " + describe(now);
         }
-        case StepKind::Sleep:
-            std::this_thread::sleep_for(std::chrono::milliseconds(s.ms));
-            return {};
-        case StepKind::Timeout:
-            r.timeoutMs = s.ms;
-            return {};
+        case StepKind::Sleep: std::this_thread::sleep_for(std::chrono::milliseconds(s.ms)); return {};
+        case StepKind::Timeout: r.timeoutMs = s.ms; return {};
     }
     return "unknown step";
 }
@@ -171,7 +157,9 @@ bool parseStep(std::string_view line, Step& out, std::string& why) {
         return needText(false);
     }
     if (name == "expect-unchanged" || name == "sleep" || name == "timeout") {
-        out.kind = name == "sleep" ? StepKind::Sleep : name == "timeout" ? StepKind::Timeout : StepKind::ExpectUnchanged;
+        out.kind = name == "sleep"     ? StepKind::Sleep
+                   : name == "timeout" ? StepKind::Timeout
+                                       : StepKind::ExpectUnchanged;
         return parseMs(text::trim(rest), out.ms, why);
     }
     if (name == "expect-gone") {

@@ -39,9 +39,9 @@ bool parseStep(std::string_view line, Step& out, std::string& why);
 struct Runner {
     std::filesystem::path dir = ".";
     int timeoutMs = 10000;
-    FileState baseline;        // command.b2g as last seen by the script
-    std::string outstanding;   // last line sent, for progress messages
-    std::FILE* out = stdout;   // step log
+    FileState baseline;       // command.b2g as last seen by the script
+    std::string outstanding;  // last line sent, for progress messages
+    std::FILE* out = stdout;  // step log
     std::FILE* progress = stderr;
 };
 

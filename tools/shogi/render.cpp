@@ -22,21 +22,28 @@ std::string handLine(const Board& board, Side side) {
 
 }  // namespace
 
-std::string renderBoard(const Board& board, const Move* lastMove) {
-    std::string out = handLine(board, Side::White) + "\n";
+std::string renderBoard(const Board& board, const Move* lastMove, Side view) {
+    // Seen from Black: file 9 on the left, rank 1 at the top. From White the
+    // board is turned round: file 1 on the left, rank 9 at the top.
+    const bool fromBlack = view == Side::Black;
+    auto fileAt = [&](int column) { return fromBlack ? BOARD_SIZE - column : column + 1; };
+    auto rankAt = [&](int row) { return fromBlack ? row + 1 : BOARD_SIZE - row; };
+
+    std::string out = handLine(board, opponent(view)) + "\n";
     out += "   ";
-    for (int file = BOARD_SIZE; file >= 1; --file) {
+    for (int column = 0; column < BOARD_SIZE; ++column) {
         out += "  ";
-        out += static_cast<char>('0' + file);
-        if (file > 1) out += ' ';
+        out += static_cast<char>('0' + fileAt(column));
+        if (column < BOARD_SIZE - 1) out += ' ';
     }
     out += '\n';
-    for (int rank = 1; rank <= BOARD_SIZE; ++rank) {
+    for (int row = 0; row < BOARD_SIZE; ++row) {
+        const int rank = rankAt(row);
         out += "   ";
-        for (int file = BOARD_SIZE; file >= 1; --file) {
+        for (int column = 0; column < BOARD_SIZE; ++column) {
+            const int file = fileAt(column);
             const Piece piece = pieceAt(board, {file, rank});
-            const bool marked =
-                lastMove != nullptr && lastMove->to.file == file && lastMove->to.rank == rank;
+            const bool marked = lastMove != nullptr && lastMove->to.file == file && lastMove->to.rank == rank;
             out += marked ? '*' : ' ';
             if (piece.kind == Kind::None) {
                 out += " . ";
@@ -51,7 +58,7 @@ std::string renderBoard(const Board& board, const Move* lastMove) {
         out += static_cast<char>('a' + rank - 1);
         out += '\n';
     }
-    out += handLine(board, Side::Black) + "\n";
+    out += handLine(board, view) + "\n";
     out += board.toMove == Side::Black ? "To move: Black (+)\n" : "To move: White (-)\n";
     return out;
 }

@@ -14,6 +14,10 @@
 // Each piece shows its owner's sign and CSA name; a '*' before a piece marks
 // the destination of the last move; ranks are labelled both as CSA digits
 // and USI letters so either notation can be read off the board.
+//
+// That is the board as Black sees it. Seen from White it is turned round:
+// Black's hand on top, files 1..9 from left to right, rank 9 (i) at the top
+// and rank 1 (a) at the bottom, White's hand below.
 #pragma once
 
 #include <string>
@@ -22,7 +26,7 @@
 
 namespace marvek::shogi {
 
-// `lastMove` may be null (no marker).
-std::string renderBoard(const Board& board, const Move* lastMove);
+// `lastMove` may be null (no marker); `view` is the side at the bottom.
+std::string renderBoard(const Board& board, const Move* lastMove, Side view = Side::Black);
 
 }  // namespace marvek::shogi

@@ -46,7 +46,7 @@ TEST(EngineConfig, FileThenEnvironmentWithCommentsEscapesAndBadLines) {
     EXPECT_EQ(c.splitPauseMs, 50);
     EXPECT_EQ(c.exitAfterPings, 2);
     EXPECT_EQ(c.marker, "TSUMI");
-    EXPECT_FALSE(c.silent);            // bad value keeps the default
+    EXPECT_FALSE(c.silent);           // bad value keeps the default
     EXPECT_EQ(c.pongText, " pong ");  // environment wins over the file
     EXPECT_EQ(c.eol, "\n");
 

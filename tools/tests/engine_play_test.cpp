@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "shogi/board.h"
 #include "common/portable.h"
 #include "engine/config.h"
+#include "shogi/board.h"
 #include "shogi/notation.h"
-#include "temp_dir.h"
 #include "shogi/usi.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -35,13 +35,15 @@ struct EngineRun {
 // lines can be spaced out in time with sleep.
 EngineRun runEngine(const tooltest::TempDir& dir, const std::string& cfg, const std::string& feed) {
     writeFile(dir.path / "standin.cfg", "mode=play\n" + cfg);
-    std::string cmd = "cd \"" + dir.path.string() + "\" && (" + feed + ") | \"" STANDIN_ENGINE_EXE "\" csa_shogi 2>err.txt";
+    std::string cmd =
+        "cd \"" + dir.path.string() + "\" && (" + feed + ") | \"" STANDIN_ENGINE_EXE "\" csa_shogi 2>err.txt";
     EngineRun run;
     std::FILE* pipe = portable::openReadPipe(cmd.c_str());
     if (pipe == nullptr) return run;
     char buf[4096];
     long n;
-    while ((n = portable::readFd(portable::fileFd(pipe), buf, sizeof buf)) > 0) run.out.append(buf, static_cast<std::size_t>(n));
+    while ((n = portable::readFd(portable::fileFd(pipe), buf, sizeof buf)) > 0)
+        run.out.append(buf, static_cast<std::size_t>(n));
     portable::closePipe(pipe);
     run.err = readFile(dir.path / "err.txt");
     run.record = readFile(dir.path / "game.csa");
@@ -106,7 +108,7 @@ TEST(EnginePlayConfig, ModeThinkTimeAndSkillWithTheirLimits) {
 }
 
 class EnginePlay : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (access(shogi::FAIRY_STOCKFISH_PATH, X_OK) != 0)
             GTEST_SKIP() << shogi::FAIRY_STOCKFISH_PATH << " is not installed";
@@ -116,8 +118,9 @@ protected:
 TEST_F(EnginePlay, AnswersPingWhileThinkingAndMovesAfterwards) {
     tooltest::TempDir dir;
     // The ping comes 0.2 s into a 1 s search: its pong must come first.
-    EngineRun run = runEngine(dir, "think_ms=1000\n",
-                         "printf 'new\\nlimit time 0 5\\nresign 1500\\nmove\\n'; sleep 0.2; printf 'ping\\n'; sleep 2");
+    EngineRun run =
+        runEngine(dir, "think_ms=1000\n",
+                  "printf 'new\\nlimit time 0 5\\nresign 1500\\nmove\\n'; sleep 0.2; printf 'ping\\n'; sleep 2");
     ASSERT_EQ(run.out.substr(0, BANNER.size() + 6), BANNER + "pong\r\n") << run.out;
     std::string move = moveOf(run.out.substr(BANNER.size() + 6), "\r\n");
     ASSERT_NE(move, "") << run.out;
@@ -129,9 +132,9 @@ struct Case {
     const char* name;
     std::string cfg;
     std::string input;
-    int guiMoves;            // signed moves in the record from the input
-    int engineMoves;         // moves the engine printed
-    std::string errContains; // "" : stderr must be empty
+    int guiMoves;             // signed moves in the record from the input
+    int engineMoves;          // moves the engine printed
+    std::string errContains;  // "" : stderr must be empty
 };
 
 TEST_F(EnginePlay, SpeaksTheEnginesDialect) {
@@ -151,7 +154,8 @@ TEST_F(EnginePlay, SpeaksTheEnginesDialect) {
         SCOPED_TRACE(c.name);
         tooltest::TempDir dir;
         std::string feed = "printf '";
-        for (char ch : c.input) feed += ch == '\n' ? std::string("\\n") : ch == '%' ? std::string("%%") : std::string(1, ch);
+        for (char ch : c.input)
+            feed += ch == '\n' ? std::string("\\n") : ch == '%' ? std::string("%%") : std::string(1, ch);
         feed += "'";
         EngineRun run = runEngine(dir, c.cfg, feed);
         const std::string eol = c.cfg.find("eol=lf") != std::string::npos ? "\n" : "\r\n";
@@ -160,7 +164,8 @@ TEST_F(EnginePlay, SpeaksTheEnginesDialect) {
         std::string rest = run.out.substr(banner.size());
         std::vector<std::string> printed;
         const std::size_t one = 4 + 6 + eol.size() + 14 + eol.size();
-        for (std::size_t at = 0; at + one <= rest.size(); at += one) printed.push_back(moveOf(rest.substr(at, one), eol));
+        for (std::size_t at = 0; at + one <= rest.size(); at += one)
+            printed.push_back(moveOf(rest.substr(at, one), eol));
         EXPECT_EQ(printed.size() * one, rest.size()) << rest;
         // The time used, as the engine reports it: well under the 60 s the
         // last case asks for, as the end of input stops that search.

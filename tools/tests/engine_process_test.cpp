@@ -57,7 +57,7 @@ struct Case {
     std::string input;
     std::string out;
     std::string errContains;  // "" : stderr must be empty
-    std::string record;        // "-" : not checked
+    std::string record;       // "-" : not checked
 };
 
 TEST(EngineProcess, DialectAndMisbehaviours) {
@@ -73,8 +73,8 @@ TEST(EngineProcess, DialectAndMisbehaviours) {
          HEADER + "+7776FU\n" + TIME + "-3334FU\n" + TIME},
         {"exit after the first pong", t + "exit_after_pings=1\n", "ping\nping\nping\n", BANNER + "pong\r\n", "", ""},
         {"exit before any pong", t + "exit_after_pings=0\n", "ping\n", BANNER, "", ""},
-        {"new game, GUI move, engine answers, then resigns when out of moves",
-         t + "moves=3334FU\n", "new\nbook on\nponder off\nlimit time 0 1\nresign 1500\n7776FU\n2627FU\n",
+        {"new game, GUI move, engine answers, then resigns when out of moves", t + "moves=3334FU\n",
+         "new\nbook on\nponder off\nlimit time 0 1\nresign 1500\n7776FU\n2627FU\n",
          BANNER + "move3334FU\r\ninfo tt 000:01\r\nresign\r\n", "",
          HEADER + "+7776FU\n" + TIME + "-3334FU\n" + TIME + "+2627FU\n" + TIME + "%TORYO\n" + TIME},
         {"%TORYO is not a command", t, "%TORYO\nping\n", BANNER + "pong\r\n", "\nWARNING: invalid command line\n\n",

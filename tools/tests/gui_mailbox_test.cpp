@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/text.h"
+#include "gui/link.h"
 #include "gui/mailbox.h"
 #include "gui/script.h"
 #include "temp_dir.h"
@@ -129,11 +130,12 @@ TEST(GuiScript, FastRepliesAndRepeatedTextsAreSeen) {
         tooltest::TempDir dir;
         FakeBridge bridge(dir.path, 30);
         std::string log;
-        EXPECT_EQ(runScript(dir.path,
-                             "# repeated reply\nsend dup 1\nexpect dup\nsend dup 2\nexpect dup\n"
-                             "expect-unchanged 100\nwait-file command.g2b 2\\r\\n\nexpect-file command.g2b dup 2\\r\\n\n",
-                             2000, log),
-                  0)
+        EXPECT_EQ(
+            runScript(dir.path,
+                      "# repeated reply\nsend dup 1\nexpect dup\nsend dup 2\nexpect dup\n"
+                      "expect-unchanged 100\nwait-file command.g2b 2\\r\\n\nexpect-file command.g2b dup 2\\r\\n\n",
+                      2000, log),
+            0)
             << log;
     }
 }
@@ -146,7 +148,8 @@ TEST(GuiScript, FailuresSayWhatWasExpectedAndFound) {
         const char* message;
     } cases[] = {
         {"send ping\nexpect pong\n", "expected command.b2g to be rewritten with \"pong\"; after "},
-        {"send ping\nexpect ok ping\nexpect ok ping\n", "it held \"ok ping\\r\\n\" (not rewritten since the previous step)"},
+        {"send ping\nexpect ok ping\nexpect ok ping\n",
+         "it held \"ok ping\\r\\n\" (not rewritten since the previous step)"},
         {"send a\nexpect-unchanged 300\n", "command.b2g changed after"},
         {"expect-gone command.g2b\n", "command.g2b still exists"},
     };
@@ -160,6 +163,56 @@ TEST(GuiScript, FailuresSayWhatWasExpectedAndFound) {
     EXPECT_EQ(runScript(dir.path, "send ping\nexpct ok\n", 300, log), 2);
     EXPECT_NE(log.find("unknown step \"expct\""), std::string::npos) << log;
     EXPECT_EQ(runScript(dir.path, "expect-unchanged soon\n", 300, log), 2);
+}
+
+// What exchange() wrote on its error stream while waiting.
+struct Exchanged {
+    bool ok = false;
+    std::string reply;
+    std::string err;
+};
+
+Exchanged exchangeWith(gui::Link link, std::string_view line) {
+    tooltest::TempDir errDir;
+    const fs::path errPath = errDir.path / "err.txt";
+    link.err = std::fopen(errPath.string().c_str(), "wb");
+    Exchanged result;
+    result.ok = gui::exchange(link, line, result.reply);
+    std::fclose(link.err);
+    result.err = readFile(errPath);
+    return result;
+}
+
+TEST(GuiLink, WaitsQuietlyForAnOrdinaryReply) {
+    // Over a second, as a reply takes when the engine thinks a second: no
+    // line on stderr for that.
+    tooltest::TempDir dir;
+    FakeBridge bridge(dir.path, 1300);
+    const Exchanged e = exchangeWith({dir.path, 10000}, "+7776FU");
+    EXPECT_TRUE(e.ok);
+    EXPECT_EQ(e.reply, "ok +7776FU");
+    EXPECT_EQ(e.err, "");
+}
+
+TEST(GuiLink, SaysWhatItAwaitsOnceTheWaitGrowsLong) {
+    tooltest::TempDir dir;
+    FakeBridge bridge(dir.path, 1500);
+    gui::Link link{dir.path, 10000};
+    link.quietMs = 200;
+    const Exchanged e = exchangeWith(link, "+7776FU");
+    EXPECT_TRUE(e.ok);
+    EXPECT_NE(e.err.find("standin_gui: still waiting for the bridge's reply to \"+7776FU\" (1 s of at most 10 s)\n"),
+              std::string::npos)
+        << e.err;
+}
+
+TEST(GuiLink, ExplainsAMissingBridge) {
+    tooltest::TempDir dir;
+    const Exchanged e = exchangeWith({dir.path, 1200}, "/NEW");
+    EXPECT_FALSE(e.ok);
+    EXPECT_EQ(e.err.rfind("standin_gui: no reply from the bridge within 1 s: is marvek running in ", 0), 0u) << e.err;
+    EXPECT_NE(e.err.find("command.g2b still holds the line: nobody has read it"), std::string::npos) << e.err;
+    EXPECT_EQ(e.err.find("waiting"), std::string::npos) << "no progress line before the error: " << e.err;
 }
 
 }  // namespace

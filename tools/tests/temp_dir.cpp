@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 
 TempDir::TempDir() {
     std::random_device rd;
-    std::mt19937_64 rng(rd() ^ static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::mt19937_64 rng(rd() ^
+                        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
     for (;;) {
         path = fs::temp_directory_path() / ("standin-test-" + std::to_string(rng() % 1000000000ULL));
         std::error_code ec;
@@ -34,4 +35,4 @@ void writeFile(const fs::path& p, const std::string& content) {
     std::fclose(f);
 }
 
-}  // namespace testing_tools
+}  // namespace tooltest

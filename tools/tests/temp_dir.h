@@ -17,4 +17,4 @@ struct TempDir {
 std::string readFile(const std::filesystem::path& p);
 void writeFile(const std::filesystem::path& p, const std::string& content);
 
-}  // namespace testing_tools
+}  // namespace tooltest

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "shogi_games.h"
 #include "shogi/usi.h"
+#include "shogi_games.h"
 
 namespace marvek::shogi {
 namespace {
