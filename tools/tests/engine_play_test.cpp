@@ -193,7 +193,12 @@ TEST_F(EnginePlay, SpeaksTheEnginesDialect) {
 
 TEST_F(EnginePlay, StartsAfreshOnNew) {
     tooltest::TempDir dir;
-    EngineRun run = runEngine(dir, "think_ms=50\n", "printf '7776FU\\n'; sleep 0.5; printf 'new\\n2726FU\\n'");
+    // "new" is ignored while the engine thinks: send it once the engine's
+    // answer is in the record (at most 10 s), not after a fixed pause that a
+    // loaded machine can outlast.
+    EngineRun run = runEngine(dir, "think_ms=50\n",
+                              "printf '7776FU\\n'; for i in $(seq 200); do grep -q '^-' game.csa 2>/dev/null && break; "
+                              "sleep 0.05; done; printf 'new\\n2726FU\\n'");
     std::vector<std::string> moves = recordMoves(run.record);
     ASSERT_EQ(moves.size(), 2u) << run.record;
     EXPECT_EQ(moves[0], "+2726FU");  // legal only from the start position
