@@ -1,5 +1,5 @@
 # Cross-compiling marvek.exe for 64-bit Windows with MinGW-w64 on Debian.
-#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 # The -posix compilers: the -win32 variant lacks std::thread and std::mutex.
 # 64-bit only: Debian's 64-bit Wine runs no 32-bit program and still exits 0.
 set(CMAKE_SYSTEM_NAME Windows)

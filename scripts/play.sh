@@ -4,32 +4,76 @@
 # GUI shows the board after every move, and at the end the script says who
 # won and where the transcript and the game record are.
 #
-#   scripts/play.sh [selfplay options]      engine against engine
-#   scripts/play.sh --interactive [--side +|-]
-#                                           you against the engine
+#   scripts/play.sh [options]                    engine against engine
+#   scripts/play.sh --interactive [--side +|-]   you against the engine
+#   scripts/play.sh --help                       this text
 #
-# selfplay options: --think-ms N (the GUI side's time per move, default 100),
-# --max-moves N (plies before the game is stopped without a result, default
-# 300), --side +|- (the GUI side's colour, default +), --skill -20..20.
-# MARVEK_THINK_MS sets the engine's time per move (default: 100 ms for
-# selfplay, 1000 ms interactively); MARVEK_BUILD_DIR the build directory.
+# Options:
+#   --side +|-       the GUI side's colour (default +, Black, moves first)
+#   --think-ms N     the GUI side's time per move, 1..600000 ms (default 100)
+#   --max-moves N    plies before the game is stopped without a result,
+#                    0..100000 (default 300)
+#   --skill S        the GUI side's strength, -20..20 (default 20)
+# --think-ms, --max-moves and --skill are for engine against engine only.
+#
+# Environment: MARVEK_THINK_MS the engine's time per move in ms (default 100,
+# interactively 1000); MARVEK_BUILD_DIR the build directory (default build/).
+#
+# Each game is played in a new folder $TMPDIR/marvek-game.* (about 3 MB);
+# a new game removes those beyond the latest three whose bridge has ended.
+# Remove them all with: rm -rf "${TMPDIR:-/tmp}"/marvek-game.*
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${MARVEK_BUILD_DIR:-$root/build}/linux
+# shellcheck source=options.sh
+. "$root/scripts/options.sh"
+me=scripts/play.sh
 
+# --- options, all checked before anything is built or started ---------------
 mode=selfplay
-if [ "${1:-}" = "--interactive" ]; then
-  mode=play
-  shift
+side=+
+think_ms=100
+max_moves=300
+skill=20
+selfplay_only=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    -h|--help) script_usage "$0"; exit 0 ;;
+    --interactive) mode=play; shift ;;
+    --side)
+      option_value "$me" "$1" $#
+      [ "$2" = + ] || [ "$2" = - ] || refuse "$me" "--side wants + or -, not \"$2\""
+      side=$2; shift 2 ;;
+    --think-ms)
+      option_value "$me" "$1" $#
+      require_int "$me" "$1" "$2" 1 600000
+      think_ms=$REPLY; selfplay_only+=("$1"); shift 2 ;;
+    --max-moves)
+      option_value "$me" "$1" $#
+      require_int "$me" "$1" "$2" 0 100000
+      max_moves=$REPLY; selfplay_only+=("$1"); shift 2 ;;
+    --skill)
+      option_value "$me" "$1" $#
+      require_int "$me" "$1" "$2" -20 20
+      skill=$REPLY; selfplay_only+=("$1"); shift 2 ;;
+    *) refuse "$me" "unknown option \"$1\"" ;;
+  esac
+done
+if [ "$mode" = play ] && [ ${#selfplay_only[@]} -gt 0 ]; then
+  refuse "$me" "${selfplay_only[0]} is for engine against engine only, not with --interactive"
 fi
-gui_args=("$@")
 if [ "$mode" = selfplay ]; then
   engine_ms=${MARVEK_THINK_MS:-100}
-  gui_args=(--think-ms 100 --max-moves 300 "$@")
+  gui_args=(selfplay --think-ms "$think_ms" --max-moves "$max_moves" --side "$side" --skill "$skill")
 else
   engine_ms=${MARVEK_THINK_MS:-1000}
+  gui_args=(play --side "$side")
 fi
+require_int "$me" MARVEK_THINK_MS "$engine_ms" 1 600000
+engine_ms=$REPLY
+build=${MARVEK_BUILD_DIR:-$root/build}/linux
+games=${TMPDIR:-/tmp}
 
+# --- build -------------------------------------------------------------------
 # fairy-stockfish is the thinking part of both stand-ins.
 "$root/scripts/install-deps.sh" fairy-stockfish
 echo "building into $build ..."
@@ -39,9 +83,24 @@ if ! cmake --build "$build" -j "$(nproc)" --target marvek standin_engine standin
   exit 1
 fi
 
+# --- the start directory -------------------------------------------------------
+# Earlier games' folders: the latest three stay for a look, older ones go,
+# except where a bridge still runs: its pid is in bridge.pid, and a folder
+# without one (from an older play.sh) goes only after an hour untouched.
+old_games=()
+mapfile -t old_games < <(ls -1dt "$games"/marvek-game.* 2>/dev/null || true)
+for old in "${old_games[@]:3}"; do
+  if [ -f "$old/bridge.pid" ]; then
+    kill -0 "$(cat "$old/bridge.pid")" 2>/dev/null && continue
+  elif [ -n "$(find "$old" -newermt '-60 minutes' -print -quit 2>/dev/null)" ]; then
+    continue
+  fi
+  rm -rf "$old"
+done
+
 # The start directory the GUI would give the bridge: marvek.cfg beside
 # bonanza/, where the engine lives and the mailbox files are exchanged.
-start=$(mktemp -d "${TMPDIR:-/tmp}/marvek-game.XXXXXX")
+start=$(mktemp -d "$games/marvek-game.XXXXXX")
 mkdir "$start/bonanza"
 cp "$build/marvek" "$start/"
 cp "$build/tools/standin_engine" "$start/bonanza/bonanza.exe"
@@ -58,9 +117,11 @@ CFG
 # The stand-in engine thinks with fairy-stockfish, at most think_ms per move.
 printf 'mode=play\nthink_ms=%s\n' "$engine_ms" > "$start/bonanza/standin.cfg"
 
+# --- the game ------------------------------------------------------------------
 echo "start directory: $start"
 (cd "$start" && exec ./marvek </dev/null >console.txt 2>&1) &
 bridge=$!
+echo "$bridge" > "$start/bridge.pid"
 stop_bridge() {
   if kill -0 "$bridge" 2>/dev/null; then kill "$bridge" 2>/dev/null || true; fi
 }
@@ -78,12 +139,18 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
+gui=$build/tools/standin_gui
 gui_status=0
 if [ "$mode" = selfplay ]; then
-  "$build/tools/standin_gui" --dir "$start/bonanza" selfplay "${gui_args[@]}" | tee "$start/gui.txt" ||
-    gui_status=$?
+  # The whole game goes into gui.txt; its closing Result and Time lines are
+  # shown once, at the end below.
+  set +e
+  "$gui" --dir "$start/bonanza" "${gui_args[@]}" | tee "$start/gui.txt" |
+    grep --line-buffered -vE '^(Result|Time):'
+  gui_status=${PIPESTATUS[0]}
+  set -e
 else
-  "$build/tools/standin_gui" --dir "$start/bonanza" play "${gui_args[@]}" || gui_status=$?
+  "$gui" --dir "$start/bonanza" "${gui_args[@]}" || gui_status=$?
 fi
 
 # The GUI ends with /EXIT; give the bridge a moment to see it.
@@ -102,9 +169,14 @@ trap - EXIT
 
 echo
 echo "== the end"
-[ "$mode" = selfplay ] && grep -E '^(Result|Time):' "$start/gui.txt" || true
+if [ "$mode" = selfplay ]; then
+  grep -E '^(Result|Time):' "$start/gui.txt" || echo "Result: none (the GUI ended with exit status $gui_status)"
+fi
 echo "bridge: exit status $bridge_status, console in $start/console.txt"
 echo "transcript of the engine's output: $start/marvek.log"
 echo "game record: $start/bonanza/game.csa"
-[ "$mode" = selfplay ] && echo "boards and moves as shown above: $start/gui.txt"
+if [ "$mode" = selfplay ] && grep -q '^ply ' "$start/gui.txt"; then
+  echo "boards and moves as shown above: $start/gui.txt"
+fi
+echo "this game's folder stays until a later game clears it; remove it now with: rm -rf $start"
 [ "$gui_status" -eq 0 ] && [ "$bridge_status" -eq 0 ]

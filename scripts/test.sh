@@ -8,8 +8,19 @@
 #      then every end-to-end scenario again against marvek.exe and the
 #      Windows stand-ins, driven by the Linux-built harness.
 # Ends with one line counting every test run, over all suites.
+#
+#   scripts/test.sh          all of the above (takes a while)
+#   scripts/test.sh --help   this text
+# MARVEK_BUILD_DIR sets the build directory (default build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=options.sh
+. "$root/scripts/options.sh"
+case ${1:-} in
+  "") ;;
+  -h|--help) script_usage "$0"; exit 0 ;;
+  *) refuse scripts/test.sh "takes no options, not \"$1\"" ;;
+esac
 build=${MARVEK_BUILD_DIR:-$root/build}
 mkdir -p "$build"
 log="$build/test.log"

@@ -4,7 +4,7 @@
 #   scripts/windows/test.sh [--build DIR] [--scratch DIR] [--prefix DIR]
 #                           [--keep] [--then COMMAND]...
 #
-#   --build DIR    Windows build tree (default: build-win in the repository)
+#   --build DIR    Windows build tree (default: build/windows in the repository)
 #   --scratch DIR  Wine prefix, HOME, logs (default: a new temporary folder,
 #                  removed at the end unless --keep)
 #   --prefix DIR   reuse this Wine prefix (created there when missing)
@@ -26,7 +26,7 @@ repo=$(cd "$here/../.." && pwd)
 # shellcheck source=wine-env.sh
 . "$here/wine-env.sh"
 
-build=$repo/build-win
+build=$repo/build/windows
 scratch=
 prefix=
 keep=0

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Makes the Windows zip and checks that it unpacks into a start directory that
-# runs: the Windows stand-in engine goes into bonanza\, marvek.exe starts it,
-# takes "/EXIT" from the GUI's mailbox and ends after the "Exit." box.
+# Makes the Windows zip and checks it: its text files have CR LF line ends,
+# its marvek.exe has no debug sections, and it unpacks into a start directory
+# that runs: the Windows stand-in engine goes into bonanza\, marvek.exe
+# starts it, takes "/EXIT" from the GUI's mailbox and ends after the "Exit."
+# box.
 # Runs inside scripts/windows/test.sh --then (Wine, Xvfb and
 # MARVEK_WIN_BUILD_DIR, MARVEK_E2E_ENGINE, MARVEK_WIN_ACK_BOX set).
 set -euo pipefail
@@ -14,6 +16,20 @@ place=$(mktemp -d "${TMPDIR:-/tmp}/marvek-zip.XXXXXX")
 trap 'rm -rf "$place"' EXIT
 unzip -q "$zip" -d "$place"
 start=$(ls -d "$place"/marvek-*-win64)
+
+for text in marvek.cfg README.txt bonanza/README.txt; do
+  # Every line ends in CR LF: no LF without its CR, and the last line too.
+  if grep -q -e $'[^\r]$' -e '^$' "$start/$text" || [ -n "$(tail -c 1 "$start/$text" | tr -d '\n')" ]; then
+    echo "zip-check: $text has lines without CR LF" >&2
+    exit 1
+  fi
+done
+debug=$(x86_64-w64-mingw32-objdump -h "$start/marvek.exe" | awk '$2 ~ /^\.debug/ { print $2 }' | tr '\n' ' ')
+if [ -n "$debug" ]; then
+  echo "zip-check: marvek.exe still has debug sections: $debug" >&2
+  exit 1
+fi
+echo "zip-check: text files in CR LF, marvek.exe without debug sections ($(stat -c %s "$start/marvek.exe") bytes)"
 cp "$MARVEK_E2E_ENGINE" "$start/bonanza/bonanza.exe"
 
 (cd "$start" && wine ./marvek.exe </dev/null >console.txt 2>&1) &

@@ -135,7 +135,7 @@ void readLine(BridgeSettings& settings, ReadState& state, const char* line) {
                        "it are left out; shorten the block between COMMAND_BEGIN: and COMMAND_END:",
                        static_cast<int>(LINE_BUFFER_SIZE - 1), line);
         }
-    } else if (!isSettingKey(text)) {
+    } else if (!isSettingKey(text) && !trimBlanks(text).empty()) {
         warnAtLine(state.lineNumber, "\"%.60s\" is ignored: outside COMMAND_BEGIN: ... COMMAND_END: a line is a "
                    "setting, a comment (#) or blank, and keys are upper case, case-sensitive and start the line "
                    "(PRIORITY:, MONITOR_INTERVAL:, COMMAND_BEGIN:, USI_ENGINE:, USI_OPTION:)", line);

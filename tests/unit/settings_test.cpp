@@ -147,7 +147,7 @@ TEST_F(SettingsTest, WarnsAboutLinesThatAreProbablyMistakes) {
         std::vector<std::string> warnings;  // each the start of one warning line, in order
     };
     const std::vector<Case> cases = {
-        {"a clean file", "# c\n\nPRIORITY:-1\nMONITOR_INTERVAL:50 ms\nCOMMAND_BEGIN:\nAny Thing\nCOMMAND_END:\n"
+        {"a clean file", "# c\n\n \t\nPRIORITY:-1\nMONITOR_INTERVAL:50 ms\nCOMMAND_BEGIN:\nAny Thing\nCOMMAND_END:\n"
          "COMMAND_END:\nUSI_ENGINE:/e\nUSI_OPTION:a=1\n", {}},
         {"no digits", "MONITOR_INTERVAL:abc\nPRIORITY:- 15\n",
          {"line 1: \"MONITOR_INTERVAL:abc\" holds no number, so the monitor interval is 0; write a decimal number "
