@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Plays a whole game through the bridge on this machine: the stand-in engine
-# (as bonanza.exe) and the stand-in GUI both think with fairy-stockfish, the
-# GUI shows the board after every move, and at the end the script says who
-# won and where the transcript and the game record are.
+# (as bonanza.exe) and the stand-in GUI both think with fairy-stockfish (with
+# --usi the bridge drives fairy-stockfish itself), the GUI shows the board
+# after every move, and at the end the script says who won and where the
+# transcript and the game record are.
 #
 #   scripts/play.sh [options]                    engine against engine
 #   scripts/play.sh --interactive [--side +|-]   you against the engine
 #   scripts/play.sh --help                       this text
 #
 # Options:
+#   --usi            the bridge speaks USI to fairy-stockfish itself
+#                    (USI_ENGINE: in marvek.cfg), with no stand-in on the
+#                    engine's side
 #   --side +|-       the GUI side's colour (default +, Black, moves first)
 #   --think-ms N     the GUI side's time per move, 1..600000 ms (default 100)
 #   --max-moves N    plies before the game is stopped without a result,
@@ -30,6 +34,7 @@ me=scripts/play.sh
 
 # --- options, all checked before anything is built or started ---------------
 mode=selfplay
+usi=0
 side=+
 think_ms=100
 max_moves=300
@@ -39,6 +44,7 @@ while [ $# -gt 0 ]; do
   case $1 in
     -h|--help) script_usage "$0"; exit 0 ;;
     --interactive) mode=play; shift ;;
+    --usi) usi=1; shift ;;
     --side)
       option_value "$me" "$1" $#
       [ "$2" = + ] || [ "$2" = - ] || refuse "$me" "--side wants + or -, not \"$2\""
@@ -103,8 +109,21 @@ done
 start=$(mktemp -d "$games/marvek-game.XXXXXX")
 mkdir "$start/bonanza"
 cp "$build/marvek" "$start/"
-cp "$build/tools/standin_engine" "$start/bonanza/bonanza.exe"
-cat > "$start/marvek.cfg" <<'CFG'
+if [ "$usi" = 1 ]; then
+  cat > "$start/marvek.cfg" <<CFG
+# A quick poll so the game moves along.
+MONITOR_INTERVAL:50
+# The bridge speaks USI to this engine itself.
+USI_ENGINE:/usr/games/fairy-stockfish
+# No clock ("limit time 0 0" below): the engine thinks for this long a move.
+USI_OPTION:Minimum Thinking Time=$engine_ms
+COMMAND_BEGIN:
+limit time 0 0
+COMMAND_END:
+CFG
+else
+  cp "$build/tools/standin_engine" "$start/bonanza/bonanza.exe"
+  cat > "$start/marvek.cfg" <<'CFG'
 # A quick poll so the game moves along.
 MONITOR_INTERVAL:50
 COMMAND_BEGIN:
@@ -114,8 +133,9 @@ limit time 0 1
 resign 1500
 COMMAND_END:
 CFG
-# The stand-in engine thinks with fairy-stockfish, at most think_ms per move.
-printf 'mode=play\nthink_ms=%s\n' "$engine_ms" > "$start/bonanza/standin.cfg"
+  # The stand-in engine thinks with fairy-stockfish, at most think_ms per move.
+  printf 'mode=play\nthink_ms=%s\n' "$engine_ms" > "$start/bonanza/standin.cfg"
+fi
 
 # --- the game ------------------------------------------------------------------
 echo "start directory: $start"
@@ -127,10 +147,16 @@ stop_bridge() {
 }
 trap stop_bridge EXIT
 
-# The bridge empties the mailbox while it starts: wait for its first ping
-# to the engine before the GUI writes anything.
+# The bridge empties the mailbox while it starts: wait until its engine is
+# up (the stand-in's first ping; a USI engine's "usiok" in the transcript)
+# before the GUI writes anything.
+if [ "$usi" = 1 ]; then
+  started=(grep -q usiok "$start/marvek.log")
+else
+  started=(grep -q ping "$start/bonanza/standin.received")
+fi
 for _ in $(seq 100); do
-  grep -q ping "$start/bonanza/standin.received" 2>/dev/null && break
+  "${started[@]}" 2>/dev/null && break
   if ! kill -0 "$bridge" 2>/dev/null; then
     echo "the bridge ended at once; its console:" >&2
     cat "$start/console.txt" >&2
