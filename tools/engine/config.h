@@ -40,6 +40,10 @@ struct Config {
     int flood_pong_every = 0;           // a pong inside the flood after every N bytes
     bool flood_long_line = false;       // the flood is one "move..." line, its pongs bare words
     int exit_command_after_pings = -1;  // after the N-th pong, "/EXIT" into command.g2b
+    int hang_after_pings = -1;          // after the N-th pong, stop reading and writing but stay alive
+    int hang_after_gui_moves = -1;      // the same on reading the N-th GUI move of a game, unanswered
+    bool ignore_end_of_input = false;   // stay alive at the end of input instead of exiting
+    int pong_delay_ms = 0;              // answer every ping this much later
     Mode mode = Mode::scripted;
     int think_ms = 0;  // play mode: at most this per move; 0: as "limit time" says
     int skill = 20;    // play mode: fairy-stockfish "Skill Level", -20 (weakest) to 20

@@ -60,5 +60,6 @@ int main(int argc, char** argv) {
     // the line end too.
     engine::session_finish(s);
     if (received != nullptr) std::fclose(received);
+    if (s.cfg.ignore_end_of_input && !s.quit) engine::hang_forever();
     return 0;
 }

@@ -121,6 +121,7 @@ void quit_with_last_words(Session& s) {
 
 void answer_ping(Session& s) {
     ++s.pings;
+    pause_ms(s.cfg.pong_delay_ms);
     if (!s.cfg.stderr_text.empty()) to_stderr(s.cfg.stderr_text + "\n");
     if (s.pings == 1 && s.cfg.stderr_flood_bytes > 0) to_stderr(stderr_filler(s.cfg.stderr_flood_bytes));
 
@@ -135,6 +136,7 @@ void answer_ping(Session& s) {
     // replaced it before the bridge read it.
     if (s.cfg.exit_command_after_pings >= 0 && s.pings >= s.cfg.exit_command_after_pings) write_exit_command();
     if (s.cfg.exit_after_pings >= 0 && s.pings >= s.cfg.exit_after_pings) quit_with_last_words(s);
+    if (s.cfg.hang_after_pings >= 0 && s.pings >= s.cfg.hang_after_pings) hang_forever();
 }
 
 void emit_move(Session& s, std::string_view move) {
@@ -172,6 +174,7 @@ void gui_move(Session& s, std::string_view move) {
         quit_with_last_words(s);
         return;
     }
+    if (s.cfg.hang_after_gui_moves >= 0 && s.gui_moves + 1 >= s.cfg.hang_after_gui_moves) hang_forever();
     record_move(s.record, move);
     ++s.gui_moves;
     if (s.cfg.record_end_after >= 0 && s.gui_moves >= s.cfg.record_end_after) {
@@ -203,6 +206,7 @@ void session_start(Session& s) {
     }
     if (s.cfg.banner) to_stdout(s, std::string(kEngineName) + s.cfg.eol, 0);
     if (s.cfg.exit_after_pings == 0) s.quit = true;
+    if (s.cfg.hang_after_pings == 0) hang_forever();
 }
 
 void handle_line(Session& s, std::string_view line) {
@@ -229,6 +233,10 @@ void handle_line(Session& s, std::string_view line) {
     } else {
         to_stderr("\nWARNING: invalid command line\n\n");
     }
+}
+
+void hang_forever() {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 void session_finish(Session& s) {

@@ -36,4 +36,8 @@ void handle_line(Session& s, std::string_view line);
 // End of input: output still held back is written, the record closed.
 void session_finish(Session& s);
 
+// Neither reads nor writes again, but stays alive until killed: an engine
+// hung in a search, or held by a crash dialog.
+[[noreturn]] void hang_forever();
+
 }  // namespace engine
