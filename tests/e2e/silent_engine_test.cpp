@@ -62,6 +62,8 @@ TEST_F(SilentEngineTest, AnEngineThatNeverWritesEndsTheRunWithTheNotice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start(FAST, c.engine);
+        // Seen while it runs, so that "gone" below means something.
+        ASSERT_GT(theEngine(), 0) << "no engine process found";
         EXPECT_EQ(exitStatus(NO_RESPONSE_DEADLINE), 2);
         expectNoResponseNotice();
         // No answer, so no second ping: eleven cycles read nothing.
@@ -103,9 +105,9 @@ TEST_F(SilentEngineTest, AnEngineFrozenMidGameEndsTheRunAndIsGoneAfterwards) {
         ASSERT_TRUE(replyIs("/READY\r\n")) << "reply: " << reply();
         guiWrite(dir, "+7776FU\r\n");
         ASSERT_TRUE(replyIs("-3334FU\r")) << "reply: " << reply();
+        pid_t engine = theEngine();
+        ASSERT_GT(engine, 0) << "no engine process found";
         if (c.stopBySignal) {
-            pid_t engine = theEngine();
-            ASSERT_GT(engine, 0) << "no engine process found";
             ASSERT_EQ(kill(engine, SIGSTOP), 0);
         } else {
             guiWrite(dir, "+2726FU\r\n");
@@ -133,6 +135,7 @@ TEST_F(SilentEngineTest, NoEngineOutlivesTheBridgeAfterExit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startAndWaitForFirstPing(FAST, c.engine);
+        ASSERT_GT(theEngine(), 0) << "no engine process found";
         exitBridge();
         EXPECT_TRUE(engineGone());
         EXPECT_EQ(err().find(TERMINATED) != std::string::npos, c.terminated) << err();
