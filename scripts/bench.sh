@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds marvek and its benchmarks in Release and runs every benchmark,
 # printing a table of figures, targets and verdicts. Options go to
-# bench/run.sh: --quick, --pairs P, --cycles N, --idle-seconds S.
+# bench/run.sh: --quick, --pairs P, --cycles N, --idle-seconds S,
+# --latency-rounds R. bench/latency.sh BUILD_DIR runs the relay latency alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MARVEK_BUILD_DIR:-$root/build}/bench-release
