@@ -16,7 +16,7 @@ median() {
 
 # run_bridge BRIDGE ENGINE MODE WARMUP CYCLES INTERVAL RESULT
 # One run of the real bridge in a fresh start directory, with the pong
-# engine as bonanza/bonanza.exe. INTERVAL "default" writes no
+# engine as bonanza/bonanza.exe (MODE latency: CYCLES is the rounds). INTERVAL "default" writes no
 # MONITOR_INTERVAL, so the bridge polls at its default. The engine writes the
 # figures into RESULT and ends the run with "/EXIT". The engine runs at
 # normal priority, like the floor's.
@@ -33,8 +33,11 @@ run_bridge() {
   } > "$start/marvek.cfg"
   rm -f "$result"
   local status=0
+  local spread=$interval
+  [ "$interval" = default ] && spread=1000
   (cd "$start" && MARVEK_BENCH_MODE=$mode MARVEK_BENCH_WARMUP=$warmup MARVEK_BENCH_CYCLES=$cycles \
-     MARVEK_BENCH_RESULT=$result ${BENCH_PIN:-} ./marvek </dev/null >"$start/console.txt" 2>&1) || status=$?
+     MARVEK_BENCH_INTERVAL=$spread MARVEK_BENCH_RESULT=$result ${BENCH_PIN:-} ./marvek </dev/null \
+     >"$start/console.txt" 2>&1) || status=$?
   if [ "$status" -ne 0 ] || [ ! -s "$result" ]; then
     echo "bridge run failed (status $status, mode $mode); console:" >&2
     cat "$start/console.txt" >&2

@@ -10,26 +10,43 @@
 //                        idle    a GUI move line stays in command.g2b
 //                        playing "/NEW", then a GUI move; the bridge scans
 //                                game.csa every cycle
+//                        latency the relay's two delays, round after round
+//                                (below)
 //   MARVEK_BENCH_WARMUP  pings before the measured span (default 1000)
-//   MARVEK_BENCH_CYCLES  pings measured (default 100000)
+//   MARVEK_BENCH_CYCLES  pings measured (default 100000); latency: rounds
+//   MARVEK_BENCH_INTERVAL latency: the bridge's MONITOR_INTERVAL (ms), over
+//                        which the moments of the GUI's lines and the
+//                        engine's moves are spread at random
 //   MARVEK_BENCH_RESULT  file for the figures (default: none)
 // The figures, one "key value" per line: cycles, seconds, cycle_us, and the
 // parent's (the bridge's) cpu_ns (sum_exec_runtime), cpu_ticks
 // (utime+stime) over the span and vmhwm_kb (peak resident memory) at its end.
 //
+// A latency round: the engine writes a GUI move line into command.g2b (by a
+// rename, as the GUI does) and times how long until the bridge hands it the
+// move; then it prints a "move" line and times how long until command.b2g
+// holds the reply (watched with inotify, so no polling step adds to it).
+// Between the steps it waits a random part of the interval, so the steps
+// fall anywhere in the bridge's cycle; pings are answered at once throughout.
+// Figures: rounds, seconds, to_engine_ms / to_reply_ms as median, p90 and
+// max, and cpu_pct, the bridge's CPU time as a share of one core.
+//
 // Plain system calls only: nothing here should cost more than the floor's
 // child does.
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-enum class Mode { Floor, Idle, Playing };
+enum class Mode { Floor, Idle, Playing, Latency };
 
 constexpr const char* COMMAND_FILE = "command.g2b";
 constexpr const char* COMMAND_TEMP = "command.g2b.tmp";
@@ -50,6 +67,7 @@ Mode modeFromEnvironment() {
     if (text == nullptr) return Mode::Floor;
     if (std::strcmp(text, "idle") == 0) return Mode::Idle;
     if (std::strcmp(text, "playing") == 0) return Mode::Playing;
+    if (std::strcmp(text, "latency") == 0) return Mode::Latency;
     return Mode::Floor;
 }
 
@@ -170,6 +188,139 @@ void writeResult(const Span& start, long long cycles) {
     std::fclose(file);
 }
 
+// --- relay latency ---------------------------------------------------------
+
+constexpr const char* REPLY_FILE = "command.b2g";
+constexpr long long MAX_ROUNDS = 1000;
+// Two of each, taken in turn, so every round's line and reply are new ones.
+constexpr const char* GUI_LINES[2] = {"+7776FU\n", "+2726FU\n"};
+constexpr const char* ENGINE_GETS[2] = {"7776FU", "2726FU"};
+constexpr const char* ENGINE_MOVES[2] = {"move3334FU\r\n", "move8384FU\r\n"};
+constexpr const char* REPLIES[2] = {"-3334FU\r", "-8384FU\r"};
+
+enum class Step { Warmup, BeforeGuiLine, AwaitEngineLine, BeforeMove, AwaitReply, Done };
+
+struct Delays {
+    double values[MAX_ROUNDS];
+    long long count = 0;
+};
+
+// The q-quantile of the delays in milliseconds (sorts them).
+double quantileMs(Delays& delays, double q) {
+    if (delays.count == 0) return -1;
+    std::sort(delays.values, delays.values + delays.count);
+    long long at = static_cast<long long>(q * static_cast<double>(delays.count - 1) + 0.5);
+    return delays.values[at] * 1000;
+}
+
+bool replyIs(const char* expected) {
+    int fd = open(REPLY_FILE, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[64];
+    ssize_t length = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (length < 0) return false;
+    text[length] = '\0';
+    return std::strcmp(text, expected) == 0;
+}
+
+void writeLatencyResult(const Span& start, Delays& toEngine, Delays& toReply) {
+    double seconds = now() - start.seconds;
+    long long cpuNanoseconds = parentCpuNanoseconds() - start.cpuNanoseconds;
+    const char* path = std::getenv("MARVEK_BENCH_RESULT");
+    if (path == nullptr || path[0] == '\0') return;
+    std::FILE* file = std::fopen(path, "w");
+    if (file == nullptr) return;
+    std::fprintf(file, "rounds %lld\nseconds %.3f\ncpu_pct %.4f\n", toReply.count, seconds,
+                 static_cast<double>(cpuNanoseconds) / (seconds * 1e9) * 100);
+    std::fprintf(file, "to_engine_ms_median %.3f\nto_engine_ms_p90 %.3f\nto_engine_ms_max %.3f\n",
+                 quantileMs(toEngine, 0.5), quantileMs(toEngine, 0.9), quantileMs(toEngine, 1));
+    std::fprintf(file, "to_reply_ms_median %.3f\nto_reply_ms_p90 %.3f\nto_reply_ms_max %.3f\n",
+                 quantileMs(toReply, 0.5), quantileMs(toReply, 0.9), quantileMs(toReply, 1));
+    std::fclose(file);
+}
+
+int runLatency(long long warmup, long long rounds) {
+    const long long interval = numberFromEnvironment("MARVEK_BENCH_INTERVAL", 1000);
+    // Spread over the interval, and over 10 ms at least, so that at
+    // interval 0 the steps still fall at different points of the cycle.
+    const double spread = static_cast<double>(std::max(interval, 10LL)) / 1000;
+    rounds = std::min(rounds, MAX_ROUNDS);
+    int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0 || inotify_add_watch(watch, ".", IN_CLOSE_WRITE | IN_MOVED_TO) < 0) return 1;
+
+    static Delays toEngine;
+    static Delays toReply;
+    unsigned int seed = 12345;
+    auto pause = [&] { return now() + spread * (static_cast<double>(rand_r(&seed)) / RAND_MAX); };
+    Step step = Step::Warmup;
+    double due = 0;      // when the next step is taken (BeforeGuiLine, BeforeMove)
+    double startedAt = 0;  // when the step being timed began
+    long long round = 0;
+    long long pings = 0;
+    Span start;
+    char input[4096];
+    char line[64];
+    std::size_t lineLength = 0;
+    for (;;) {
+        int timeoutMs = -1;
+        if (step == Step::BeforeGuiLine || step == Step::BeforeMove) {
+            timeoutMs = std::max(0, static_cast<int>((due - now()) * 1000));
+        }
+        struct pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {watch, POLLIN, 0}};
+        poll(watched, 2, timeoutMs);
+        if (watched[0].revents != 0) {
+            ssize_t count = read(STDIN_FILENO, input, sizeof input);
+            if (count <= 0) return 0;
+            for (ssize_t i = 0; i < count; ++i) {
+                if (input[i] != '\n') {
+                    if (lineLength < sizeof line - 1) line[lineLength++] = input[i];
+                    continue;
+                }
+                line[lineLength] = '\0';
+                lineLength = 0;
+                if (std::strcmp(line, "ping") == 0) {
+                    writeAll(STDOUT_FILENO, PONG, sizeof PONG - 1);
+                    if (step == Step::Warmup && ++pings >= warmup) {
+                        start = spanStart();
+                        step = Step::BeforeGuiLine;
+                        due = pause();
+                    }
+                } else if (step == Step::AwaitEngineLine && std::strcmp(line, ENGINE_GETS[round % 2]) == 0) {
+                    toEngine.values[toEngine.count++] = now() - startedAt;
+                    step = Step::BeforeMove;
+                    due = pause();
+                }
+            }
+        }
+        if (watched[1].revents != 0) {
+            char events[4096];
+            while (read(watch, events, sizeof events) > 0) {
+            }
+            if (step == Step::AwaitReply && replyIs(REPLIES[round % 2])) {
+                toReply.values[toReply.count++] = now() - startedAt;
+                if (++round == rounds) {
+                    writeLatencyResult(start, toEngine, toReply);
+                    replaceFile(COMMAND_FILE, "/EXIT\n");
+                    step = Step::Done;
+                } else {
+                    step = Step::BeforeGuiLine;
+                    due = pause();
+                }
+            }
+        }
+        if (step == Step::BeforeGuiLine && now() >= due) {
+            startedAt = now();
+            replaceFile(COMMAND_FILE, GUI_LINES[round % 2]);
+            step = Step::AwaitEngineLine;
+        } else if (step == Step::BeforeMove && now() >= due) {
+            startedAt = now();
+            writeAll(STDOUT_FILENO, ENGINE_MOVES[round % 2], std::strlen(ENGINE_MOVES[round % 2]));
+            step = Step::AwaitReply;
+        }
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -178,6 +329,7 @@ int main() {
     long long cycles = numberFromEnvironment("MARVEK_BENCH_CYCLES", 100000);
     if (warmup < 1) warmup = 1;
     if (cycles < 1) cycles = 1;
+    if (mode == Mode::Latency) return runLatency(warmup, cycles);
 
     if (mode == Mode::Playing) {
         // A record with the usual header and no end: scanned, never ending.

@@ -3,20 +3,25 @@
 # targets and verdicts (markdown). scripts/bench.sh builds and calls this.
 #
 # usage: bench/run.sh BUILD_DIR [--quick] [--pairs P] [--cycles N] [--idle-seconds S]
-#   --pairs P         floor/bridge pairs for the cycle ratio (default 9)
-#   --cycles N        measured cycles per run (default 20000)
-#   --idle-seconds S  length of the idle-cost run (default 30)
-#   --quick           3 pairs, 5000 cycles, 5 s idle, micro-benchmarks once
+#                     [--latency-rounds R]
+#   --pairs P           floor/bridge pairs for the cycle ratio (default 9)
+#   --cycles N          measured cycles per run (default 20000)
+#   --idle-seconds S    length of the idle-cost run (default 30)
+#   --latency-rounds R  relay latency rounds at MONITOR_INTERVAL 1000, five
+#                       times as many at 100, 20 and 0 (default 20)
+#   --quick             3 pairs, 5000 cycles, 5 s idle, 5 latency rounds,
+#                       micro-benchmarks once
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shift
-pairs=9 cycles=20000 idle_seconds=30 repetitions=5
+pairs=9 cycles=20000 idle_seconds=30 repetitions=5 latency_rounds=20
 while [ $# -gt 0 ]; do
   case $1 in
-    --quick) pairs=3 cycles=5000 idle_seconds=5 repetitions=1 ;;
+    --quick) pairs=3 cycles=5000 idle_seconds=5 repetitions=1 latency_rounds=5 ;;
     --pairs) pairs=$2; shift ;;
     --cycles) cycles=$2; shift ;;
     --idle-seconds) idle_seconds=$2; shift ;;
+    --latency-rounds) latency_rounds=$2; shift ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -144,3 +149,7 @@ cat <<TABLE
 | stripPongLines, "pong\\r\\n" (ns) | $(micro_ns BM_stripPongLines/6) | | |
 | holdsPong, 4048-byte chunk (ns) | $(micro_ns BM_holdsPong/4048) | | |
 TABLE
+
+# The relay latency: its own table.
+echo
+"$(dirname "$0")/latency.sh" "$build" --rounds "$latency_rounds"

@@ -9,7 +9,7 @@ trap 'rm -rf "$BENCH_SCRATCH"' EXIT
 
 run_floor "$floor" "$engine" 50 5 "$BENCH_SCRATCH/floor.txt"
 cat "$BENCH_SCRATCH/floor.txt"
-for mode in idle playing; do
+for mode in idle playing latency; do
   run_bridge "$bridge" "$engine" "$mode" 5 50 0 "$BENCH_SCRATCH/$mode.txt"
   echo "== bridge, $mode"
   cat "$BENCH_SCRATCH/$mode.txt"

@@ -7,9 +7,11 @@
 #   --pairs P         floor/bridge pairs for the cycle ratio, 1..1000 (default 9)
 #   --cycles N        measured cycles per run, 10..10000000 (default 20000)
 #   --idle-seconds S  length of the idle-cost run, 1..3600 (default 30)
+#   --latency-rounds R  relay-latency rounds at each monitor interval
 #   --help            this text
 # The options go on to bench/run.sh. MARVEK_BUILD_DIR sets the build
 # directory (default build/; this script uses its bench-release/).
+# bench/latency.sh BUILD_DIR runs the relay latency alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=options.sh
@@ -24,6 +26,7 @@ while [ $# -gt 0 ]; do
     --pairs) option_value "$me" "$1" $#; require_int "$me" "$1" "$2" 1 1000; shift 2 ;;
     --cycles) option_value "$me" "$1" $#; require_int "$me" "$1" "$2" 10 10000000; shift 2 ;;
     --idle-seconds) option_value "$me" "$1" $#; require_int "$me" "$1" "$2" 1 3600; shift 2 ;;
+    --latency-rounds) option_value "$me" "$1" $#; require_int "$me" "$1" "$2" 1 100000; shift 2 ;;
     *) refuse "$me" "unknown option \"$1\"" ;;
   esac
 done

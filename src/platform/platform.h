@@ -101,10 +101,10 @@ void flushChild(const ChildProcess& child);
 struct PipeRead { std::size_t count = 0; bool ended = false; };
 
 // Reads at most size bytes, waiting at most timeoutMs for the first of them
-// (POSIX: poll(); Win32: a reader thread that waits in ReadFile and wakes the
+// (POSIX: poll(); Win32: a worker thread that waits in ReadFile and wakes the
 // caller through an event). Whatever is already there is read at once. A
 // count of 0 with `ended` false means the wait ran out; a negative timeout
-// waits without limit.
+// waits without limit. For the child's output pipe of startChild.
 PipeRead readPipe(Handle pipe, char* buffer, std::size_t size, int timeoutMs);
 
 // Closes the bridge's end of a pipe and sets it to NO_HANDLE; closing the

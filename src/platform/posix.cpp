@@ -221,6 +221,9 @@ bool startChild(const char* program, const char* argument, const char* directory
     child.thread = NO_HANDLE;
     child.inputWriter = input[1];
     child.outputReader = output[0];
+    // readPipe reads first and waits only on an empty pipe. Only the
+    // bridge's end: the child's end is an open file of its own.
+    fcntl(output[0], F_SETFL, fcntl(output[0], F_GETFL) | O_NONBLOCK);
     return true;
 }
 
@@ -254,24 +257,30 @@ void flushPipe(Handle) {}
 
 void flushChild(const ChildProcess&) {}
 
+// The bridge's end of the child's output is non-blocking (startChild): what
+// is there is read at once, in one system call as before, and only an empty
+// pipe costs the poll.
 PipeRead readPipe(Handle pipe, char* buffer, std::size_t size, int timeoutMs) {
+    const int fd = static_cast<int>(pipe);
     const std::int64_t deadline = monotonicMilliseconds() + timeoutMs;
-    struct pollfd watched = {static_cast<int>(pipe), POLLIN, 0};
+    bool waited = false;
     for (;;) {
+        ssize_t count = read(fd, buffer, size);
+        if (count > 0) return {static_cast<std::size_t>(count), false};
+        if (count == 0) return {0, true};
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return {0, true};
+        if (waited && timeoutMs >= 0 && monotonicMilliseconds() >= deadline) return {0, false};
         int left = -1;
         if (timeoutMs >= 0) {
             std::int64_t remaining = deadline - monotonicMilliseconds();
             left = remaining > 0 ? static_cast<int>(remaining) : 0;
         }
+        struct pollfd watched = {fd, POLLIN, 0};
         int ready = poll(&watched, 1, left);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) return {0, true};
+        if (ready < 0 && errno != EINTR) return {0, true};
         if (ready == 0) return {0, false};
-        // POLLIN, POLLHUP or POLLERR: the read below returns at once.
-        ssize_t count = read(static_cast<int>(pipe), buffer, size);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return {0, true};
-        return {static_cast<std::size_t>(count), false};
+        waited = true;  // readable, hung up, or interrupted: read again
     }
 }
 

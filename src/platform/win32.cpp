@@ -115,71 +115,95 @@ void reportStartFailure(const char* program, const char* searched) {
 }
 
 
-// --- the bounded read ------------------------------------------------------
+// --- waits on the engine's pipes, bounded ------------------------------------
 //
-// An anonymous pipe has no timed read and no overlapped I/O. A waiting read
-// is handed to a thread of its own, which sits in ReadFile and sets an event
-// when bytes come; the caller waits for that event with its time limit. The
-// caller wakes the moment bytes arrive, and waiting costs no processor time
-// (a loop of PeekNamedPipe and Sleep would either wake every 15.6 ms, the
-// default timer tick, or need the system timer raised for the whole run).
-// One reader per pipe handle, made when the handle is first read; only the
-// engine's output is ever read, so a few slots are plenty.
+// An anonymous pipe has no timed read and no overlapped I/O, and
+// FlushFileBuffers on the engine's input waits until the engine has read
+// it. Each such wait is handed to a worker thread of its own pipe, which sits
+// in ReadFile (or FlushFileBuffers) and sets an event when it returns; the
+// caller waits for that event with its time limit. The caller wakes the
+// moment bytes arrive, and waiting costs no processor time (a loop of
+// PeekNamedPipe and Sleep would wake every 15.6 ms, the default timer tick,
+// or need the system timer raised for the whole run).
+//
+// On a synchronous handle Windows queues every other call on it behind a
+// call in progress, so while a worker waits the caller does not touch that
+// handle: a read left waiting is taken up by the next read, a flush that
+// runs out of time is cancelled (CancelSynchronousIo), and a pipe is closed
+// only once its worker is out of the call.
 
 constexpr int CHILD_KILL_WAIT_MS = 1000;
-constexpr std::size_t READER_SLOTS = 4;
-constexpr DWORD READER_BUFFER_SIZE = 4096;
+// A flush waits this long at most for the engine to take its input.
+constexpr DWORD FLUSH_BOUND_MS = 1000;
+// How long a cancelled or abandoned call is given to return.
+constexpr DWORD CANCEL_WAIT_MS = 200;
+constexpr std::size_t WORKER_SLOTS = 8;
+constexpr DWORD READ_BUFFER_SIZE = 4096;
 
-struct PipeReader {
+enum class Job { Read, Flush };
+
+struct PipeWorker {
     HANDLE pipe = nullptr;
+    Job job = Job::Read;
     HANDLE thread = nullptr;
-    HANDLE request = nullptr;  // auto-reset: the caller asks for a read, or for the end
-    HANDLE done = nullptr;     // manual reset: the asked-for read has finished
+    HANDLE request = nullptr;  // auto-reset: the caller asks for the job, or for the end
+    HANDLE done = nullptr;     // manual reset: the asked-for job has returned
     DWORD wanted = 0;
     DWORD count = 0;
-    bool pending = false;  // a read was asked for and its bytes not yet taken
+    bool pending = false;  // the job was asked for and its result not yet taken
     bool ended = false;    // the pipe failed or its writer has gone
     bool closing = false;  // the caller asks the thread to end
-    char buffer[READER_BUFFER_SIZE];
+    std::uint64_t taken = 0;        // read workers: bytes handed to callers so far
+    std::uint64_t stuckAtTaken = 0;  // flush workers: the reader's `taken` when a flush ran out
+    bool stuck = false;              // flush workers: a flush ran out of time
+    char buffer[READ_BUFFER_SIZE];
 };
 
-PipeReader readers[READER_SLOTS];
+PipeWorker workers[WORKER_SLOTS];
 
-DWORD WINAPI runReader(LPVOID parameter) {
-    PipeReader& reader = *static_cast<PipeReader*>(parameter);
+DWORD WINAPI runWorker(LPVOID parameter) {
+    PipeWorker& worker = *static_cast<PipeWorker*>(parameter);
     for (;;) {
-        WaitForSingleObject(reader.request, INFINITE);
-        if (reader.closing) return 0;
+        WaitForSingleObject(worker.request, INFINITE);
+        if (worker.closing) return 0;
+        if (worker.job == Job::Flush) {
+            FlushFileBuffers(worker.pipe);
+            SetEvent(worker.done);
+            continue;
+        }
         DWORD count = 0;
-        bool read = ReadFile(reader.pipe, reader.buffer, reader.wanted, &count, nullptr) != 0;
-        reader.count = read ? count : 0;
+        bool read = ReadFile(worker.pipe, worker.buffer, worker.wanted, &count, nullptr) != 0;
+        worker.count = read ? count : 0;
         // ERROR_BROKEN_PIPE once the writer has gone; any failure ends it.
-        reader.ended = !read;
-        SetEvent(reader.done);
+        worker.ended = !read;
+        SetEvent(worker.done);
         if (!read) return 0;
     }
 }
 
-PipeReader* findReader(Handle pipe) {
-    for (PipeReader& reader : readers) {
-        if (reader.pipe == toWin32(pipe)) return &reader;
+PipeWorker* findWorker(Handle pipe) {
+    for (PipeWorker& worker : workers) {
+        if (worker.pipe == toWin32(pipe)) return &worker;
     }
     return nullptr;
 }
 
-PipeReader* readerOf(Handle pipe) {
-    if (PipeReader* found = findReader(pipe)) return found;
-    PipeReader* slot = findReader(fromWin32(nullptr));
+PipeWorker* workerOf(Handle pipe, Job job) {
+    if (PipeWorker* found = findWorker(pipe)) return found;
+    PipeWorker* slot = findWorker(fromWin32(nullptr));
     if (slot == nullptr) return nullptr;
     slot->request = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     slot->done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     slot->pipe = toWin32(pipe);
+    slot->job = job;
     slot->pending = false;
     slot->ended = false;
     slot->closing = false;
+    slot->stuck = false;
     slot->count = 0;
+    slot->taken = 0;
     slot->thread = slot->request != nullptr && slot->done != nullptr
-                       ? CreateThread(nullptr, 0, runReader, slot, 0, nullptr)
+                       ? CreateThread(nullptr, 0, runWorker, slot, 0, nullptr)
                        : nullptr;
     if (slot->thread == nullptr) {
         closeIfOpen(slot->request);
@@ -201,32 +225,67 @@ PipeRead readAvailable(HANDLE pipe, char* buffer, std::size_t size) {
     return {count, false};
 }
 
-// Ends the pipe's reader thread; false when it is still inside ReadFile
-// (the writer has not gone), and the handle must then stay open.
-bool releaseReader(Handle pipe) {
-    PipeReader* reader = findReader(pipe);
-    if (reader == nullptr) return true;
-    // The child has ended or been terminated by now, so a waiting ReadFile
-    // fails at once unless another process still holds the writer.
-    if (reader->pending && WaitForSingleObject(reader->done, CHILD_KILL_WAIT_MS) != WAIT_OBJECT_0) return false;
-    reader->closing = true;  // a thread that has already returned ignores it
-    SetEvent(reader->request);
-    WaitForSingleObject(reader->thread, INFINITE);
-    closeIfOpen(reader->thread);
-    closeIfOpen(reader->request);
-    closeIfOpen(reader->done);
-    reader->pipe = nullptr;
+// Waits for a worker's job to return, cancelling it if it has not within
+// the time given; true when the worker is out of the call.
+bool settle(PipeWorker& worker, DWORD milliseconds) {
+    if (!worker.pending) return true;
+    if (WaitForSingleObject(worker.done, milliseconds) == WAIT_OBJECT_0) return true;
+    CancelSynchronousIo(worker.thread);
+    return WaitForSingleObject(worker.done, CANCEL_WAIT_MS) == WAIT_OBJECT_0;
+}
+
+// Ends the pipe's worker; false when it is still inside its call, and the
+// handle must then stay open (closing it would wait for that call).
+bool releaseWorker(Handle pipe) {
+    PipeWorker* worker = findWorker(pipe);
+    if (worker == nullptr) return true;
+    // By now the engine has ended or been told to, so a read still waiting
+    // fails soon; a flush still waiting is cancelled at once.
+    if (!settle(*worker, worker->job == Job::Read ? CHILD_KILL_WAIT_MS : 0)) return false;
+    worker->closing = true;  // a thread that has already returned ignores it
+    SetEvent(worker->request);
+    WaitForSingleObject(worker->thread, INFINITE);
+    closeIfOpen(worker->thread);
+    closeIfOpen(worker->request);
+    closeIfOpen(worker->done);
+    worker->pipe = nullptr;
     return true;
 }
 
-// True when the child's output holds bytes not yet taken. While the reader
-// thread sits in ReadFile the handle is not touched: on a synchronous handle
-// Windows queues every other call on it behind that read.
+// True when the child's output holds bytes not yet taken.
 bool outputWaiting(Handle pipe) {
-    PipeReader* reader = findReader(pipe);
+    PipeWorker* reader = findWorker(pipe);
     if (reader != nullptr && reader->pending) return WaitForSingleObject(reader->done, 0) == WAIT_OBJECT_0;
     DWORD waiting = 0;
     return PeekNamedPipe(toWin32(pipe), nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0;
+}
+
+// Flushes through the pipe's worker; true when the reader took everything
+// within the bound. A flush that runs out of time is cancelled.
+bool flushWithin(Handle pipe, DWORD bound) {
+    PipeWorker* flusher = workerOf(pipe, Job::Flush);
+    if (flusher == nullptr) return true;
+    if (flusher->pending) {
+        // A cancellation that did not stop the flush: calls on the handle
+        // would queue behind it, so it is left be until it returns.
+        if (WaitForSingleObject(flusher->done, 0) != WAIT_OBJECT_0) return false;
+        flusher->pending = false;
+    }
+    ResetEvent(flusher->done);
+    flusher->pending = true;
+    SetEvent(flusher->request);
+    if (WaitForSingleObject(flusher->done, bound) == WAIT_OBJECT_0) {
+        flusher->pending = false;
+        return true;
+    }
+    flusher->pending = !settle(*flusher, 0);
+    return false;
+}
+
+// The bytes the child's output reader has handed out so far.
+std::uint64_t outputTaken(Handle pipe) {
+    PipeWorker* reader = findWorker(pipe);
+    return reader != nullptr ? reader->taken : 0;
 }
 
 }  // namespace
@@ -387,20 +446,29 @@ bool writePipe(Handle pipe, const char* data, std::size_t size) {
     return true;
 }
 
-// On the write end this waits until the engine has read everything sent.
-void flushPipe(Handle pipe) { FlushFileBuffers(toWin32(pipe)); }
+// On the write end this waits until the engine has read everything sent,
+// FLUSH_BOUND_MS at most (see the waits on the engine's pipes above).
+void flushPipe(Handle pipe) { flushWithin(pipe, FLUSH_BOUND_MS); }
 
 void flushChild(const ChildProcess& child) {
-    if (!outputWaiting(child.outputReader)) flushPipe(child.inputWriter);
-    // Flushing a read end does nothing, and must wait for a read the reader
-    // thread may have begun; it is left out.
+    // An engine that let a flush run out of time takes nothing until it
+    // writes again: the flush is skipped until then, so that a hung engine
+    // costs a cycle the read's bound only.
+    PipeWorker* flusher = findWorker(child.inputWriter);
+    if (flusher != nullptr && flusher->stuck && outputTaken(child.outputReader) == flusher->stuckAtTaken) return;
+    if (outputWaiting(child.outputReader)) return;
+    bool inTime = flushWithin(child.inputWriter, FLUSH_BOUND_MS);
+    if ((flusher = findWorker(child.inputWriter)) != nullptr) {
+        flusher->stuck = !inTime;
+        flusher->stuckAtTaken = outputTaken(child.outputReader);
+    }
+    // Flushing a read end does nothing, and would wait for a read the
+    // worker may have begun; it is left out.
 }
 
 PipeRead readPipe(Handle pipe, char* buffer, std::size_t size, int timeoutMs) {
-    PipeReader* reader = readerOf(pipe);
-    if (reader == nullptr) return {0, true};
-    if (reader->ended) return {0, true};
-    PipeRead got;
+    PipeWorker* reader = workerOf(pipe, Job::Read);
+    if (reader == nullptr || reader->ended) return {0, true};
     if (!reader->pending) {
         // What is there already is read at once, as a plain ReadFile would.
         DWORD waiting = 0;
@@ -408,7 +476,11 @@ PipeRead readPipe(Handle pipe, char* buffer, std::size_t size, int timeoutMs) {
             reader->ended = true;
             return {0, true};
         }
-        if (waiting > 0) return readAvailable(reader->pipe, buffer, size);
+        if (waiting > 0) {
+            PipeRead got = readAvailable(reader->pipe, buffer, size);
+            reader->taken += got.count;
+            return got;
+        }
         reader->wanted = size < sizeof reader->buffer ? static_cast<DWORD>(size) : sizeof reader->buffer;
         reader->pending = true;
         SetEvent(reader->request);
@@ -420,36 +492,30 @@ PipeRead readPipe(Handle pipe, char* buffer, std::size_t size, int timeoutMs) {
     ResetEvent(reader->done);
     reader->pending = false;
     if (reader->count == 0 && reader->ended) return {0, true};
-    std::size_t taken = reader->count < size ? reader->count : size;
-    std::memcpy(buffer, reader->buffer, taken);
-    got.count = taken;
-    if (taken < reader->count) {
-        // Only when the caller asked for less than it did before.
-        std::memmove(reader->buffer, reader->buffer + taken, reader->count - taken);
-        reader->count -= static_cast<DWORD>(taken);
+    PipeRead got;
+    got.count = reader->count < size ? reader->count : size;
+    std::memcpy(buffer, reader->buffer, got.count);
+    if (got.count < reader->count) {
+        // Only when the caller asked for less than it did before: the rest
+        // stays ready for the next call.
+        std::memmove(reader->buffer, reader->buffer + got.count, reader->count - got.count);
+        reader->count -= static_cast<DWORD>(got.count);
         reader->pending = true;
         SetEvent(reader->done);
-        return got;
+    } else if (got.count < size && !reader->ended) {
+        // The worker's read returned with the first bytes to arrive; what
+        // followed them is taken too, as one ReadFile after the wait would.
+        got.count += readAvailable(reader->pipe, buffer + got.count, size - got.count).count;
     }
-    // The thread's read returned with the first bytes to arrive; whatever
-    // followed them is taken too, as one ReadFile after the wait would.
-    if (taken < size && !reader->ended) {
-        PipeRead more = readAvailable(reader->pipe, buffer + taken, size - taken);
-        got.count += more.count;
-    }
+    reader->taken += got.count;
     return got;
 }
 
 void closePipe(Handle& pipe) {
     if (pipe == NO_HANDLE) return;
-    if (!releaseReader(pipe)) {
-        // The reader thread is still inside ReadFile on this handle; closing
-        // it under the thread could hand the number to another object. It
-        // goes with the bridge's process.
-        pipe = NO_HANDLE;
-        return;
-    }
-    CloseHandle(toWin32(pipe));
+    // A worker still inside its call keeps the handle; it goes with the
+    // bridge's process.
+    if (releaseWorker(pipe)) CloseHandle(toWin32(pipe));
     pipe = NO_HANDLE;
 }
 

@@ -1,5 +1,5 @@
-// Faults on every side of the bridge: an engine that ends, stays silent,
-// cuts its output anywhere or floods it; a GUI mailbox that is half written,
+// Faults on every side of the bridge: an engine that ends, cuts its output
+// anywhere or floods it (an engine that falls silent: silent_engine_test); a GUI mailbox that is half written,
 // huge, binary, missing, unreadable or a directory; a game record that
 // shrinks or cannot be read; a start directory without the engine's.
 // The bridge must go on (or end as the README says), lose or repeat no move
@@ -90,43 +90,36 @@ TEST_F(FaultTest, AWriteToAnEngineThatHasEndedDoesNotKillTheBridge) {
     EXPECT_EQ(received(), "ping\n");
 }
 
-TEST_F(FaultTest, ASilentEngineIsWaitedForWithoutSpinning) {
-    if (onWindows()) GTEST_SKIP() << "reads the bridge's state from /proc";
-    // The read of the engine's output has no time limit: the bridge sleeps
-    // in it, taking no GUI line, for as long as the engine stays alive.
-    startAndWaitForFirstPing(FAST, "silent=1\n");
-    auto switches = [&] {
-        std::ifstream status("/proc/" + std::to_string(run.process.pid) + "/status");
-        std::size_t total = 0;
-        for (std::string line; std::getline(status, line);) {
-            if (line.find("ctxt_switches:") != std::string::npos) total += std::stoul(line.substr(line.find(':') + 1));
-        }
-        return total;
-    };
-    std::this_thread::sleep_for(100ms);
-    std::size_t before = switches();
-    guiWrite(dir, "/MOVE\r\n");
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(switches(), before) << "the bridge woke up while the engine was silent";
-    EXPECT_EQ(received(), "ping\n");
-    EXPECT_FALSE(run.process.finished);
-}
-
 // --- the engine's output cut anywhere ------------------------------------------
 
 TEST_F(FaultTest, APongCutAtEveryBytePositionIsHeardAndKeptOutOfTheTranscript) {
-    for (int cut = 1; cut < 6; ++cut) {  // "pong\r\n"
-        SCOPED_TRACE("cut after byte " + std::to_string(cut));
-        start(FAST, "split_pong_at=" + std::to_string(cut) + "\nsplit_pause_ms=40\n");
-        ASSERT_TRUE(receivedAtLeast("ping\n", 4)) << "a cut pong went unheard";
-        exitBridge();
-        // Nothing but the banner, and the start of a pong still on its way
-        // when "/EXIT" came (held back until then, then kept: it was output).
-        std::string rest = transcript();
-        ASSERT_TRUE(rest.starts_with(BANNER_IN_TRANSCRIPT)) << rest;
-        rest.erase(0, BANNER_IN_TRANSCRIPT.size());
-        EXPECT_TRUE(rest.size() < 6 && std::string_view("pong\r\n").starts_with(rest)) << rest;
-        removeStartDir(dir);
+    // Ended by CR LF as on Windows, or by LF alone as an engine built for
+    // Linux ends it; whole (cut 0) or cut after each of its bytes.
+    struct Case {
+        std::string_view eol;
+        std::string_view answer;
+        std::string_view bannerInTranscript;  // every LF written as CR LF
+    };
+    const Case cases[] = {
+        {"crlf", "pong\r\n", BANNER_IN_TRANSCRIPT},
+        {"lf", "pong\n", "Stand-in Bonanza 1.0\r\n"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t cut = 0; cut < c.answer.size(); ++cut) {
+            SCOPED_TRACE(std::string(c.eol) + ", cut after byte " + std::to_string(cut));
+            start(FAST, "eol=" + std::string(c.eol) + "\nsplit_pong_at=" + std::to_string(cut) +
+                            "\nsplit_pause_ms=40\n");
+            ASSERT_TRUE(receivedAtLeast("ping\n", 4)) << "a cut pong went unheard";
+            exitBridge();
+            // Nothing but the banner, and the start of a pong still on its
+            // way when "/EXIT" came (held back until then, then kept: it was
+            // output).
+            std::string rest = transcript();
+            ASSERT_TRUE(rest.starts_with(c.bannerInTranscript)) << rest;
+            rest.erase(0, c.bannerInTranscript.size());
+            EXPECT_TRUE(rest.size() < c.answer.size() && c.answer.starts_with(rest)) << rest;
+            removeStartDir(dir);
+        }
     }
 }
 

@@ -120,6 +120,28 @@ void killProcess(Process& process) {
     process.exitStatus = 128 + SIGKILL;
 }
 
+std::vector<pid_t> engineProcesses(const StartDir& dir) {
+    std::vector<pid_t> found;
+    std::error_code error;
+    const std::filesystem::path engineDir = std::filesystem::canonical(dir.engineDir, error);
+    if (error) return found;
+    // Processes come and go while /proc is read: no step may throw.
+    std::filesystem::directory_iterator entries("/proc", error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::filesystem::directory_entry& entry = *entries;
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // An ended process has no working directory any more.
+        std::error_code gone;
+        std::filesystem::path cwd = std::filesystem::read_symlink(entry.path() / "cwd", gone);
+        if (gone || cwd != engineDir) continue;
+        std::string commandLine = readBytes(entry.path() / "cmdline");
+        std::string program = commandLine.substr(0, commandLine.find('\0'));
+        if (program.ends_with("bonanza.exe")) found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
 std::filesystem::path outputDir() {
     std::filesystem::path dir = fromEnvironment("MARVEK_E2E_OUTPUT_DIR", "");
     if (dir.empty()) dir = std::filesystem::temp_directory_path() / "marvek-e2e-output";

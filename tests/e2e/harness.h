@@ -64,6 +64,12 @@ bool hasExited(Process& process);
 bool waitForExit(Process& process, std::chrono::milliseconds deadline);
 void killProcess(Process& process);
 
+// The processes running this start directory's engine: a program file named
+// bonanza.exe working in the engine directory. Under Wine /proc shows the
+// Windows program's own file, so this finds the engine there too. A process
+// that has ended (also one not yet reaped) is not among them.
+std::vector<pid_t> engineProcesses(const StartDir& dir);
+
 // Like waitForExit, acknowledging each message box of the bridge (through
 // MARVEK_WIN_ACK_BOX) as it shows; for runs under Wine.
 bool waitForExitAcknowledgingBoxes(Process& process, std::chrono::milliseconds deadline);

@@ -126,10 +126,15 @@ TEST_F(Win32ChildTest, AHungChildIsWaitedForBoundedlyAndThenTerminated) {
     const char hang[] = "hang\n";
     ASSERT_TRUE(writePipe(child.inputWriter, hang, sizeof hang - 1));
     char buffer[64];
-    // A read is left waiting inside the reader thread, as in a hung cycle;
-    // the flush must not wait for the child either.
+    // A read is left waiting inside its worker, as in a hung cycle.
     EXPECT_EQ(readPipe(child.outputReader, buffer, sizeof buffer, 100).count, 0u);
+    // A ping the child never takes: the flush gives up on it, and neither
+    // the next flush nor the next write waits for the child.
+    const char ping[] = "ping\n";
+    ASSERT_TRUE(writePipe(child.inputWriter, ping, sizeof ping - 1));
     flushChild(child);
+    flushChild(child);
+    EXPECT_TRUE(writePipe(child.inputWriter, ping, sizeof ping - 1));
     closePipe(child.inputWriter);
     EXPECT_FALSE(waitForChild(child, 300));
     EXPECT_TRUE(terminateChild(child));

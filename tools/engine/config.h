@@ -40,6 +40,10 @@ struct Config {
     int floodPongEvery = 0;          // a pong inside the flood after every N bytes
     bool floodLongLine = false;      // the flood is one "move..." line, its pongs bare words
     int exitCommandAfterPings = -1;  // after the N-th pong, "/EXIT" into command.g2b
+    int hangAfterPings = -1;         // after the N-th pong, stop reading and writing but stay alive
+    int hangAfterGuiMoves = -1;      // the same on reading the N-th GUI move of a game, unanswered
+    bool ignoreEndOfInput = false;   // stay alive at the end of input instead of exiting
+    int pongDelayMs = 0;             // answer every ping this much later
     Mode mode = Mode::Scripted;
     int thinkMs = 0;  // play mode: at most this per move; 0: as "limit time" says
     int skill = 20;   // play mode: fairy-stockfish "Skill Level", -20 (weakest) to 20

@@ -60,5 +60,6 @@ int main(int argc, char** argv) {
     // the line end too.
     engine::sessionFinish(s);
     if (received != nullptr) std::fclose(received);
+    if (s.cfg.ignoreEndOfInput && !s.quit) engine::hangForever();
     return 0;
 }

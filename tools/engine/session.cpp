@@ -121,6 +121,7 @@ void quitWithLastWords(Session& s) {
 
 void answerPing(Session& s) {
     ++s.pings;
+    pauseMs(s.cfg.pongDelayMs);
     if (!s.cfg.stderrText.empty()) toStderr(s.cfg.stderrText + "\n");
     if (s.pings == 1 && s.cfg.stderrFloodBytes > 0) toStderr(stderrFiller(s.cfg.stderrFloodBytes));
 
@@ -135,6 +136,7 @@ void answerPing(Session& s) {
     // replaced it before the bridge read it.
     if (s.cfg.exitCommandAfterPings >= 0 && s.pings >= s.cfg.exitCommandAfterPings) writeExitCommand();
     if (s.cfg.exitAfterPings >= 0 && s.pings >= s.cfg.exitAfterPings) quitWithLastWords(s);
+    if (s.cfg.hangAfterPings >= 0 && s.pings >= s.cfg.hangAfterPings) hangForever();
 }
 
 void emitMove(Session& s, std::string_view move) {
@@ -172,6 +174,7 @@ void guiMove(Session& s, std::string_view move) {
         quitWithLastWords(s);
         return;
     }
+    if (s.cfg.hangAfterGuiMoves >= 0 && s.guiMoves + 1 >= s.cfg.hangAfterGuiMoves) hangForever();
     recordMove(s.record, move);
     ++s.guiMoves;
     if (s.cfg.recordEndAfter >= 0 && s.guiMoves >= s.cfg.recordEndAfter) {
@@ -203,6 +206,7 @@ void sessionStart(Session& s) {
     }
     if (s.cfg.banner) toStdout(s, std::string(ENGINE_NAME) + s.cfg.eol, 0);
     if (s.cfg.exitAfterPings == 0) s.quit = true;
+    if (s.cfg.hangAfterPings == 0) hangForever();
 }
 
 void handleLine(Session& s, std::string_view line) {
@@ -229,6 +233,10 @@ void handleLine(Session& s, std::string_view line) {
     } else {
         toStderr("\nWARNING: invalid command line\n\n");
     }
+}
+
+void hangForever() {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 void sessionFinish(Session& s) {

@@ -36,4 +36,8 @@ void handleLine(Session& s, std::string_view line);
 // End of input: output still held back is written, the record closed.
 void sessionFinish(Session& s);
 
+// Neither reads nor writes again, but stays alive until killed: an engine
+// hung in a search, or held by a crash dialog.
+[[noreturn]] void hangForever();
+
 }  // namespace engine
