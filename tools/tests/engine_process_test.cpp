@@ -128,13 +128,13 @@ TEST(EngineProcess, SplitPongArrivesInTwoReads) {
 }
 
 TEST(EngineProcess, LatePongsComeAfterTheirDelay) {
-    testing_tools::TempDir dir;
+    tooltest::TempDir dir;
     EngineRun run = runEngine(dir, "pong_delay_ms=400\n", "ping\nping\n");
     ASSERT_EQ(run.reads.size(), 3u) << run.out;
     EXPECT_EQ(run.reads[1].bytes, "pong\r\n");
     EXPECT_EQ(run.reads[2].bytes, "pong\r\n");
-    EXPECT_GE(run.reads[1].at_ms - run.reads[0].at_ms, 300);
-    EXPECT_GE(run.reads[2].at_ms - run.reads[1].at_ms, 300);
+    EXPECT_GE(run.reads[1].atMs - run.reads[0].atMs, 300);
+    EXPECT_GE(run.reads[2].atMs - run.reads[1].atMs, 300);
 }
 
 TEST(EngineProcess, SplitMoveAndFloodSizes) {
