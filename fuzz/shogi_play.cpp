@@ -75,18 +75,19 @@ void checkConsistent(const shogi::Board& board, std::string_view context) {
         if (piece.kind == Kind::None) continue;
         ++counts[static_cast<int>(piece.owner)][static_cast<int>(shogi::demoted(piece.kind))];
     }
+    const char* broken = nullptr;
     for (int side = 0; side < 2; ++side) {
         for (int kind = 1; kind < shogi::HAND_KINDS; ++kind) {
             const int held = board.hand[side][kind];
-            check(held >= 0, "no hand count is negative", context);
+            if (held < 0) broken = "no hand count is negative";
             counts[side][kind] += held;
         }
-        check(counts[side][static_cast<int>(Kind::OU)] == 1, "one king a side", sfenOf(board) + " " + std::string(context));
+        if (counts[side][static_cast<int>(Kind::OU)] != 1) broken = "one king a side";
     }
     for (int kind = 1; kind <= static_cast<int>(Kind::OU); ++kind) {
-        check(counts[0][kind] + counts[1][kind] == SET_COUNTS[kind], "every piece of the set is still there",
-              sfenOf(board) + " " + std::string(context));
+        if (counts[0][kind] + counts[1][kind] != SET_COUNTS[kind]) broken = "every piece of the set is still there";
     }
+    if (broken != nullptr) fail(broken, sfenOf(board) + " " + std::string(context));
 }
 
 std::string sfenOf(const shogi::Board& board) {

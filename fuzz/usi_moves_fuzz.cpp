@@ -27,23 +27,26 @@ bool sameMove(const shogi::Move& a, const shogi::Move& b) {
 // same texts and the same move, and the one-step conversions agree.
 void checkRoundTrips(const shogi::Board& board, const shogi::Move& move) {
     const std::string csa = shogi::csaMove(move, true).text;
-    const std::string context = fuzz::sfenOf(board) + " " + csa;
-    check(csa.size() == 7 && csa[0] == (move.side == shogi::Side::Black ? '+' : '-'),
-          "a CSA move is the mover's sign and six characters", context);
-    const shogi::MoveParse fromCsa = shogi::parseCsaMove(board, csa);
-    check(fromCsa.ok() && sameMove(fromCsa.move, move), "the CSA text reads back as the move", context);
-    const shogi::MoveParse unsigned_ = shogi::parseCsaMove(board, csa.substr(1));
-    check(unsigned_.ok() && sameMove(unsigned_.move, move), "the CSA text without its sign reads the same", context);
-
     const std::string usi = shogi::usiMove(move).text;
+    // The position and both texts, worked out only for a report.
+    auto holds = [&](bool holds, const char* what) {
+        if (!holds) fuzz::fail(what, fuzz::sfenOf(board) + " " + csa + " " + usi);
+    };
+    holds(csa.size() == 7 && csa[0] == (move.side == shogi::Side::Black ? '+' : '-'),
+          "a CSA move is the mover's sign and six characters");
+    const shogi::MoveParse fromCsa = shogi::parseCsaMove(board, csa);
+    holds(fromCsa.ok() && sameMove(fromCsa.move, move), "the CSA text reads back as the move");
+    const shogi::MoveParse unsigned_ = shogi::parseCsaMove(board, csa.substr(1));
+    holds(unsigned_.ok() && sameMove(unsigned_.move, move), "the CSA text without its sign reads the same");
+
     const shogi::MoveParse fromUsi = shogi::parseUsiMove(board, usi);
-    check(fromUsi.ok() && sameMove(fromUsi.move, move), "the USI text reads back as the move", context + " " + usi);
-    check(shogi::csaMove(fromUsi.move, true).text == csa, "CSA -> USI -> CSA gives the same text", context + " " + usi);
+    holds(fromUsi.ok() && sameMove(fromUsi.move, move), "the USI text reads back as the move");
+    holds(shogi::csaMove(fromUsi.move, true).text == csa, "CSA -> USI -> CSA gives the same text");
 
     const shogi::Converted toUsi = shogi::csaToUsi(board, csa);
-    check(toUsi.ok() && toUsi.text == usi, "csaToUsi gives the USI text", context + " " + toUsi.text);
+    holds(toUsi.ok() && toUsi.text == usi, "csaToUsi gives the USI text");
     const shogi::Converted toCsa = shogi::usiToCsa(board, usi, false);
-    check(toCsa.ok() && toCsa.text == csa.substr(1), "usiToCsa gives the CSA text", context + " " + toCsa.text);
+    holds(toCsa.ok() && toCsa.text == csa.substr(1), "usiToCsa gives the CSA text");
 }
 
 // A refused text comes back with an error and a reason, and the one-step
@@ -79,6 +82,39 @@ bool tryUsi(const shogi::Board& board, std::string_view text, shogi::Move& move)
     return true;
 }
 
+// A text of the shape of a move, from parts the fuzz bytes choose: any
+// squares (0..9, so also the drop square and off the board), any piece
+// name, with or without a sign or a promotion mark.
+std::string movelikeText(FuzzedDataProvider& input, bool usi) {
+    static const char* const NAMES[] = {"FU", "KY", "KE", "GI", "KI", "KA", "HI",
+                                        "OU", "TO", "NY", "NK", "NG", "UM", "RY"};
+    static const char DROPS[] = "PLNSGBRK";
+    std::string text;
+    auto digit = [&] { return static_cast<char>('0' + input.ConsumeIntegralInRange<int>(0, 9)); };
+    auto rank = [&] { return static_cast<char>('a' + input.ConsumeIntegralInRange<int>(0, 9)); };
+    if (usi) {
+        if (input.ConsumeIntegralInRange<int>(0, 3) == 0) {
+            text += DROPS[input.ConsumeIntegralInRange<int>(0, 7)];
+            text += '*';
+        } else {
+            text += digit();
+            text += rank();
+        }
+        text += digit();
+        text += rank();
+        if (input.ConsumeBool()) text += '+';
+        return text;
+    }
+    switch (input.ConsumeIntegralInRange<int>(0, 2)) {
+        case 0: text += '+'; break;
+        case 1: text += '-'; break;
+        default: break;
+    }
+    for (int i = 0; i < 4; ++i) text += digit();
+    text += NAMES[input.ConsumeIntegralInRange<int>(0, 13)];
+    return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -87,19 +123,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (input.remaining_bytes() > 0) {
         shogi::Move move;
         bool accepted = false;
-        switch (input.ConsumeIntegralInRange<int>(0, 2)) {
+        switch (input.ConsumeIntegralInRange<int>(0, 4)) {
             case 0:
                 move = fuzz::chooseMove(board, input);
                 accepted = true;
                 break;
-            case 1: accepted = tryCsa(board, input.ConsumeRandomLengthString(12), move); break;
+            case 1: accepted = tryCsa(board, movelikeText(input, false), move); break;
+            case 2: accepted = tryUsi(board, movelikeText(input, true), move); break;
+            case 3: accepted = tryCsa(board, input.ConsumeRandomLengthString(12), move); break;
             default: accepted = tryUsi(board, input.ConsumeRandomLengthString(12), move); break;
         }
         if (!accepted) continue;
         checkRoundTrips(board, move);
-        const std::string before = fuzz::sfenOf(board);
-        check(shogi::applyMove(board, move), "an accepted move is made", before);
-        fuzz::checkConsistent(board, before + " then " + shogi::csaMove(move, true).text);
+        check(shogi::applyMove(board, move), "an accepted move is made", shogi::csaMove(move, true).text);
+        fuzz::checkConsistent(board, shogi::csaMove(move, true).text);
     }
     return 0;
 }

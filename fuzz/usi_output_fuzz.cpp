@@ -2,7 +2,8 @@
 // the line reader and through the session that handles each read (the
 // engine's pipes closed: what the bridge sends goes nowhere). Between reads
 // the GUI's side moves, asks for a move, sends the heartbeat, starts a new
-// game or resigns, as the fuzz bytes choose. Checked against a plain
+// game or resigns, and a read may be an answer naming a move the position
+// allows, as the fuzz bytes choose. Checked against a plain
 // reading of the whole output: the lines, the transcript, the heartbeat's
 // answers and the replies for the GUI.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -218,8 +219,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> warnings;
     while (input.remaining_bytes() > 0) {
         act(*session, engine, transcript, input);
-        const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(1, LINE_BUFFER_SIZE);
-        const std::string read = input.ConsumeBytesAsString(length);
+        std::string read;
+        if (session->searching && input.ConsumeIntegralInRange<int>(0, 3) == 0) {
+            // An engine's answer that can be played, so that replies are made
+            // often (bytes alone seldom name a move the position allows).
+            read = std::string("bestmove ") + shogi::usiMove(fuzz::chooseMove(session->game.board, input)).text +
+                   (input.ConsumeBool() ? "\r\n" : "\n");
+        } else {
+            const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(1, LINE_BUFFER_SIZE);
+            read = input.ConsumeBytesAsString(length);
+        }
         if (read.empty()) break;
         output += read;
 
