@@ -220,11 +220,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (input.remaining_bytes() > 0) {
         act(*session, engine, transcript, input);
         std::string read;
-        if (session->searching && input.ConsumeIntegralInRange<int>(0, 3) == 0) {
+        const int kind = input.ConsumeIntegralInRange<int>(0, 7);
+        if (session->searching && kind < 2) {
             // An engine's answer that can be played, so that replies are made
             // often (bytes alone seldom name a move the position allows).
             read = std::string("bestmove ") + shogi::usiMove(fuzz::chooseMove(session->game.board, input)).text +
                    (input.ConsumeBool() ? "\r\n" : "\n");
+        } else if (kind == 2) {
+            // A run of one byte: lines at and past the buffer's length from
+            // a few input bytes, often a byte or two short of it.
+            const std::size_t length = input.ConsumeBool()
+                                           ? LINE_BUFFER_SIZE - input.ConsumeIntegralInRange<std::size_t>(0, 3)
+                                           : input.ConsumeIntegralInRange<std::size_t>(1, LINE_BUFFER_SIZE);
+            read.assign(length, input.ConsumeIntegral<char>());
         } else {
             const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(1, LINE_BUFFER_SIZE);
             read = input.ConsumeBytesAsString(length);
