@@ -7,9 +7,10 @@
 // reading of the whole output: the lines, the transcript, the heartbeat's
 // answers and the replies for the GUI.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <sanitizer/common_interface_defs.h>
+#include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,6 +202,10 @@ void checkTranscript(std::string_view transcript, const std::vector<Piece>& piec
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::enterScratchDirectory(nullptr);
+    // stderr is captured around each read: a sanitizer's report goes to
+    // the real one all the same.
+    static const int reportTo = dup(2);
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(reportTo)));
     FuzzedDataProvider input(data, size);
     auto session = std::make_unique<UsiSession>();
     EngineChannel engine;  // no pipes: what is sent goes nowhere
@@ -266,11 +271,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(transcript);
 
     // The line reader: every byte handed on once, in order; the whole lines
-    // those of the uncut output; no piece longer than the buffer a command.
+    // those of the uncut output, at the same places; no piece longer than
+    // the buffer a command.
     std::string handedOn;
     std::vector<Piece> whole;
     for (const Piece& piece : pieces) {
-        check(piece.at == handedOn.size(), "the pieces follow each other", output);
         check(!piece.whole || piece.raw.size() <= LINE_BUFFER_SIZE, "no piece longer than the buffer is a command",
               piece.raw);
         handedOn += piece.raw;
