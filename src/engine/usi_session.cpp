@@ -85,7 +85,8 @@ void takeBestMove(UsiSession& session, std::string_view rest, std::FILE* transcr
         recordLine(session.record, move == "resign" ? "%TORYO" : "%KACHI", sideIndex(mover), elapsedMs / 1000);
         session.game.over = true;
         if (move == "win") {
-            tellUser(transcript, "ENGINE DECLARED A WIN (entering king): %%KACHI in game.csa. Start a new game with /NEW.\n");
+            tellUser(transcript, "%s",
+                     "ENGINE DECLARED A WIN (entering king): %KACHI in game.csa. Start a new game with /NEW.\n");
         }
         return;
     }

@@ -171,6 +171,7 @@ MoveError checkMove(const Board& board, const Move& move) {
     if (target.kind != Kind::None && target.owner == move.side) {
         return MoveError::OwnPieceOnTarget;
     }
+    if (target.kind == Kind::OU) return MoveError::TakesKing;
     return MoveError::None;
 }
 
@@ -181,8 +182,7 @@ bool applyMove(Board& board, const Move& move) {
         --board.hand[mover][static_cast<int>(move.piece)];
     } else {
         const Kind captured = demoted(pieceAt(board, move.to).kind);
-        // A king is never really captured (the game ends first), so only
-        // hand kinds can land in the hand.
+        // checkMove keeps kings off `to`, so what is taken goes into the hand.
         if (isHandKind(captured)) ++board.hand[mover][static_cast<int>(captured)];
         cellAt(board, move.from) = {};
     }

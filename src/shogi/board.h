@@ -57,6 +57,7 @@ enum class MoveError : std::uint8_t {
     OutsideZone,       // promotion without touching the opponent's camp
     OwnPieceOnTarget,  // a move onto one's own piece
     TargetNotEmpty,    // a drop onto an occupied square
+    TakesKing,         // a move onto the opponent's king: a game ends before that
 };
 
 inline constexpr int BOARD_SIZE = 9;
@@ -90,7 +91,8 @@ int handCount(const Board& board, Side side, Kind kind);
 
 // Checks the move against the board's contents: the right side, a piece of
 // the mover on `from` (or one in hand), `piece` matching it with a promotion
-// only for promotable kinds touching the zone, no own piece on `to`.
+// only for promotable kinds touching the zone, no own piece and no king on
+// `to` (taking a king would leave the board without one).
 MoveError checkMove(const Board& board, const Move& move);
 
 // Applies a move that passes checkMove: a capture puts the demoted piece in

@@ -53,6 +53,9 @@ void describe(const Board& board, const Move& move, MoveError error, bool usi, c
         case MoveError::TargetNotEmpty:
             std::snprintf(reason, size, "%s is occupied", toText.text);
             return;
+        case MoveError::TakesKing:
+            std::snprintf(reason, size, "cannot take the king on %s", toText.text);
+            return;
     }
     std::snprintf(reason, size, "bad notation");
 }

@@ -157,6 +157,12 @@ TEST(Notation, RefusesWithAReason) {
         {"", "6958NG", false, MoveError::WrongPiece, "piece on 69 is KI, not NG"},
         {"", "2827HI", false, MoveError::OwnPieceOnTarget, "own piece on 27"},
         {"", "2h2g", true, MoveError::OwnPieceOnTarget, "own piece on 2g"},
+        // The board checks no piece's reach, but a king is never taken:
+        // the game is over before, and the board would lose a king.
+        {"", "5951OU", false, MoveError::TakesKing, "cannot take the king on 51"},
+        {"", "5i5a", true, MoveError::TakesKing, "cannot take the king on 5a"},
+        {"7g7f 3c3d", "8822UM", false, MoveError::None, ""},
+        {"7g7f 3c3d 8h2b+ 3a2b 2g2f 5a4b", "2h4b+", true, MoveError::TakesKing, "cannot take the king on 4b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.setup) + " / " + c.text);
