@@ -101,10 +101,12 @@ MoveError checkMove(const Board& board, const Move& move);
 bool applyMove(Board& board, const Move& move);
 
 // The position as SFEN ("<board> <b|w> <hand|-> <move number>"), as USI
-// engines print and accept it. Positions of real games fit SFEN_SIZE with
-// room to spare (the start position takes 64); text past `size` is cut,
-// the result always NUL-ended.
-inline constexpr std::size_t SFEN_SIZE = 128;
+// engines print and accept it. Any position fits SFEN_SIZE: at most 40
+// pieces of two characters on the board, a digit between each two of them
+// and at the ends of a rank, eight slashes, both hands (at most 15 with the
+// counts) and a move number; text past `size` is cut, the result always
+// NUL-ended.
+inline constexpr std::size_t SFEN_SIZE = 192;
 void toSfen(const Board& board, char* out, std::size_t size);
 
 }  // namespace marvek::shogi
