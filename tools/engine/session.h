@@ -25,6 +25,10 @@ struct Session {
     std::string held;          // engine output kept for the next pong (with_pong)
     bool quit = false;         // set when the engine is to exit
     std::shared_ptr<PlayGame> play;  // set in play mode only
+    // usi mode: plies of the last "position" and bestmoves given since
+    // "usinewgame"; their difference counts the GUI's moves.
+    int positionPlies = 0;
+    int answers = 0;
 };
 
 // Truncates the record and prints the banner; sets quit for exit_after_pings=0.
@@ -35,5 +39,11 @@ void handleLine(Session& s, std::string_view line);
 
 // End of input: output still held back is written, the record closed.
 void sessionFinish(Session& s);
+
+// Writes to stdout in one write, unless silent.
+void writeStdout(const Session& s, std::string_view bytes);
+
+// exit_text, then the end of the command loop.
+void quitWithLastWords(Session& s);
 
 }  // namespace engine
