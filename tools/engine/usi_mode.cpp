@@ -1,5 +1,6 @@
 #include "engine/usi_mode.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -36,6 +37,19 @@ void answerUsi(Session& s) {
                        "option name Skill Level type spin default 20 min -20 max 20" + eol + "usiok" + eol);
 }
 
+// think_ms: the search's time, told in an "info" line every 50 ms as an
+// engine does, so that the bridge goes on cycling (the commands it sends
+// meanwhile are read once the bestmove is out).
+void think(const Session& s) {
+    constexpr int STEP_MS = 50;
+    for (int elapsed = 0; elapsed < s.cfg.thinkMs;) {
+        int step = std::min(STEP_MS, s.cfg.thinkMs - elapsed);
+        std::this_thread::sleep_for(std::chrono::milliseconds(step));
+        elapsed += step;
+        writeStdout(s, "info time " + std::to_string(elapsed) + s.cfg.eol);
+    }
+}
+
 // The answer to "go": the next of moves=, or the end of the game.
 void answerGo(Session& s) {
     int guiMoves = s.positionPlies - s.answers;
@@ -43,7 +57,7 @@ void answerGo(Session& s) {
         quitWithLastWords(s);
         return;
     }
-    if (s.cfg.thinkMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.cfg.thinkMs));
+    think(s);
     std::string move;
     if (s.cfg.winAfter >= 0 && guiMoves >= s.cfg.winAfter) {
         move = "win";

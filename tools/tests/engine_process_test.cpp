@@ -137,6 +137,8 @@ TEST(EngineProcess, UsiMode) {
          "bestmove 8c8d ponder 2f2e\nbestm", "", ""},
         {"exit on the go after the 2nd GUI move, with last words", usi + "moves=3c3d\nexit_after_gui_moves=2\nexit_text=info\n",
          afterGui + secondGui + "isready\n", "bestmove 3c3d\ninfo", "", ""},
+        {"think_ms: the time told every 50 ms, then the answer", usi + "moves=3c3d\nthink_ms=120\n", afterGui,
+         "info time 50\ninfo time 100\ninfo time 120\nbestmove 3c3d\n", "", ""},
         {"other engine's commands are named on stdout", usi, "ping\nstop\ngameover win\nnew\n",
          "info string unknown command: ping\ninfo string unknown command: new\n", "", ""},
     };
