@@ -242,6 +242,7 @@ void handleLine(Session& s, std::string_view line) {
 
 void sessionFinish(Session& s) {
     if (s.play) playFinish(s);
+    usiFinish(s);
     toStdout(s, s.held, 0);
     s.held.clear();
     recordClose(s.record);

@@ -11,7 +11,8 @@
 
 namespace engine {
 
-struct PlayGame;  // play mode's state (engine/play.h)
+struct PlayGame;   // play mode's state (engine/play.h)
+struct UsiSearch;  // usi mode's search (engine/usi_mode.h)
 
 inline constexpr std::string_view ENGINE_NAME = "Stand-in Bonanza 1.0";
 
@@ -29,6 +30,7 @@ struct Session {
     // "usinewgame"; their difference counts the GUI's moves.
     int positionPlies = 0;
     int answers = 0;
+    std::shared_ptr<UsiSearch> usiSearch;
 };
 
 // Truncates the record and prints the banner; sets quit for exit_after_pings=0.

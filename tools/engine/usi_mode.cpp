@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "engine/play.h"
 
@@ -37,27 +38,8 @@ void answerUsi(Session& s) {
                        "option name Skill Level type spin default 20 min -20 max 20" + eol + "usiok" + eol);
 }
 
-// think_ms: the search's time, told in an "info" line every 50 ms as an
-// engine does, so that the bridge goes on cycling (the commands it sends
-// meanwhile are read once the bestmove is out).
-void think(const Session& s) {
-    constexpr int STEP_MS = 50;
-    for (int elapsed = 0; elapsed < s.cfg.thinkMs;) {
-        int step = std::min(STEP_MS, s.cfg.thinkMs - elapsed);
-        std::this_thread::sleep_for(std::chrono::milliseconds(step));
-        elapsed += step;
-        writeStdout(s, "info time " + std::to_string(elapsed) + s.cfg.eol);
-    }
-}
-
 // The answer to "go": the next of moves=, or the end of the game.
-void answerGo(Session& s) {
-    int guiMoves = s.positionPlies - s.answers;
-    if (s.cfg.exitAfterGuiMoves >= 0 && guiMoves >= s.cfg.exitAfterGuiMoves) {
-        quitWithLastWords(s);
-        return;
-    }
-    think(s);
+std::string answerText(Session& s, int guiMoves) {
     std::string move;
     if (s.cfg.winAfter >= 0 && guiMoves >= s.cfg.winAfter) {
         move = "win";
@@ -67,12 +49,50 @@ void answerGo(Session& s) {
         move = chooseMove(s);
         if (move.empty()) move = "resign";
     }
-    ++s.answers;
-    if (move[0] == '=') {
-        writeStdout(s, std::string_view(move).substr(1));
-    } else {
-        writeStdout(s, "bestmove " + move + s.cfg.eol);
+    return move[0] == '=' ? move.substr(1) : "bestmove " + move + s.cfg.eol;
+}
+
+// A search of think_ms runs on its own thread, telling its time in an "info"
+// line every 50 ms, so that "isready" is answered meanwhile and "stop" ends
+// it at once, as an engine does. Every other command waits for its end.
+// Each output is one write of a few bytes, so lines of the two threads never
+// mix.
+void endSearch(UsiSearch& search, bool stop) {
+    if (!search.thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(search.mutex);
+        search.stop = search.stop || stop;
     }
+    search.wake.notify_all();
+    search.thread.join();
+}
+
+void search(const Session& s, UsiSearch& search, std::string answer) {
+    constexpr int STEP_MS = 50;
+    std::unique_lock<std::mutex> lock(search.mutex);
+    for (int elapsed = 0; elapsed < s.cfg.thinkMs && !search.stop;) {
+        int step = std::min(STEP_MS, s.cfg.thinkMs - elapsed);
+        if (search.wake.wait_for(lock, std::chrono::milliseconds(step), [&] { return search.stop; })) break;
+        elapsed += step;
+        writeStdout(s, "info time " + std::to_string(elapsed) + s.cfg.eol);
+    }
+    writeStdout(s, answer);
+}
+
+void answerGo(Session& s) {
+    int guiMoves = s.positionPlies - s.answers;
+    if (s.cfg.exitAfterGuiMoves >= 0 && guiMoves >= s.cfg.exitAfterGuiMoves) {
+        quitWithLastWords(s);
+        return;
+    }
+    std::string answer = answerText(s, guiMoves);
+    ++s.answers;
+    if (s.cfg.thinkMs <= 0) {
+        writeStdout(s, answer);
+        return;
+    }
+    s.usiSearch->stop = false;
+    s.usiSearch->thread = std::thread(search, std::cref(s), std::ref(*s.usiSearch), std::move(answer));
 }
 
 }  // namespace
@@ -81,10 +101,14 @@ void usiHandleLine(Session& s, std::string_view line) {
     std::string_view rest;
     std::string_view word = firstWord(line, rest);
     if (word.empty()) return;
+    if (!s.usiSearch) s.usiSearch = std::make_shared<UsiSearch>();
+    if (word == "isready") {
+        writeStdout(s, "readyok" + s.cfg.eol);
+        return;
+    }
+    endSearch(*s.usiSearch, word == "stop" || word == "quit");
     if (word == "usi") {
         answerUsi(s);
-    } else if (word == "isready") {
-        writeStdout(s, "readyok" + s.cfg.eol);
     } else if (word == "usinewgame") {
         s.nextMove = 0;
         s.positionPlies = 0;
@@ -96,10 +120,14 @@ void usiHandleLine(Session& s, std::string_view line) {
     } else if (word == "quit") {
         s.quit = true;
     } else if (word == "setoption" || word == "stop" || word == "gameover" || word == "ponderhit") {
-        // Nothing to do: every search has ended before the next line is read.
+        // Nothing more to do: the search has ended.
     } else {
         writeStdout(s, "info string unknown command: " + std::string(line) + s.cfg.eol);
     }
+}
+
+void usiFinish(Session& s) {
+    if (s.usiSearch) endSearch(*s.usiSearch, true);
 }
 
 }  // namespace engine
