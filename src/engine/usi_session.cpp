@@ -25,7 +25,10 @@ template <typename... Args>
 void tellUser(std::FILE* transcript, const char* format, Args... args) {
     char line[LINE_BUFFER_SIZE];
     std::snprintf(line, sizeof line, format, args...);
+    // Flushed: on Windows the C runtime may keep a redirected stderr's
+    // fputs in its buffer until the bridge ends.
     std::fputs(line, stderr);
+    std::fflush(stderr);
     appendTranscript(transcript, line);
 }
 

@@ -183,7 +183,7 @@ TEST_F(UsiTest, ADeclaredWinEndsTheGameInTheRecordOnly) {
 }
 
 TEST_F(UsiTest, ANewGameStopsASearchAndDropsItsMove) {
-    startUsi("moves=3c3d\nthink_ms=400\n");
+    startUsi("moves=3c3d\nthink_ms=2000\n");  // time enough for /MOVE and /NEW, also under Wine
     newGame();
     guiWrite(dir, "+7776FU\r\n");
     ASSERT_TRUE(waitUntil([&] { return sent().ends_with(GO); }, 10s)) << sent();
@@ -286,14 +286,19 @@ TEST_F(UsiTest, TheProgramIsFoundFromTheEngineDirectoryAndRunsInItsOwn) {
 // --- faults -------------------------------------------------------------------
 
 TEST_F(UsiTest, AProgramThatCannotBeStartedEndsTheRunWithStatus1) {
+    const std::string notStarted = "ERROR: can't start the USI engine (USI_ENGINE in marvek.cfg): ";
+    const std::string hint = "; give the path of an existing program file there\n";
     struct Case {
         const char* program;
-        std::string message;  // on stderr
+        std::string message;  // on stderr; "@" stands for the engine directory's full path
     };
     const std::vector<Case> cases = {
-        {"./no-such-engine.exe", "ERROR: can't start the USI engine (USI_ENGINE in marvek.cfg): "},
-        {"no such dir/engine.exe", "ERROR: can't start the USI engine \"no such dir/engine.exe\" (USI_ENGINE in "
-                                   "marvek.cfg): its directory does not exist; give the full path of the program file\n"},
+        {"./no-such-engine.exe", notStarted + "@" + "no-such-engine.exe"},
+        // Windows makes a full path of a directory that does not exist.
+        {"no such dir/engine.exe",
+         onWindows() ? notStarted + "@" + "no such dir\\engine.exe"
+                     : "ERROR: can't start the USI engine \"no such dir/engine.exe\" (USI_ENGINE in marvek.cfg): its "
+                       "directory does not exist; give the full path of the program file\n"},
         {"no-such-usi-engine", "ERROR: can't start the USI engine \"no-such-usi-engine\" (USI_ENGINE in marvek.cfg): "
                                "there is no program of that name on PATH; give its full path\n"},
     };
@@ -301,13 +306,13 @@ TEST_F(UsiTest, AProgramThatCannotBeStartedEndsTheRunWithStatus1) {
         SCOPED_TRACE(c.program);
         start("MONITOR_INTERVAL:20\nUSI_ENGINE:" + std::string(c.program) + "\n", "");
         EXPECT_EQ(exitStatus(), 1);
-        EXPECT_NE(err().find(c.message), std::string::npos) << err();
-        EXPECT_EQ(out().find("start:"), std::string::npos) << out();
-        if (c.program[0] == '.') {
-            EXPECT_NE(err().find(bridgePath(dir.engineDir) + (onWindows() ? "\\" : "/") + "no-such-engine.exe"),
-                      std::string::npos)
-                << err();
+        std::string message = c.message;
+        if (std::size_t at = message.find('@'); at != std::string::npos) {
+            message.replace(at, 1, bridgePath(dir.engineDir) + (onWindows() ? "\\" : "/"));
+            EXPECT_NE(err().find(hint), std::string::npos) << err();
         }
+        EXPECT_NE(err().find(message), std::string::npos) << err();
+        EXPECT_EQ(out().find("start:"), std::string::npos) << out();
         EXPECT_FALSE(std::filesystem::exists(dir.engineDir / "standin.received"));
         removeStartDir(dir);
     }
