@@ -101,34 +101,42 @@ constexpr std::string_view RECORD_HEADER = "'Stand-in USI 1.0\n$START_TIME:";
 // --- games --------------------------------------------------------------------
 
 TEST_F(UsiTest, AWholeGameToTheEnginesResignation) {
-    startUsi("moves=3c3d\n");
-    newGame();
-    // "usinewgame" waits for the answer to an "isready".
-    EXPECT_TRUE(received().starts_with(std::string(SETUP) + "isready\n")) << received();
-    EXPECT_NE(received().find("isready\nusinewgame\n"), std::string::npos) << received();
-    EXPECT_EQ(record(), "");  // empty until the first move
-    play("+7776FU", "-3334FU\r");
-    play("+2726FU", "%TORYO\r\n");  // through the record watch, as for the old engine
-    exitBridge();
+    // The transcript keeps each line as it came, its LF written as CR LF.
+    for (std::string_view eol : {"crlf", "lf"}) {
+        SCOPED_TRACE(eol);
+        const std::string end = eol == "crlf" ? "\r\r\n" : "\r\n";
+        startUsi("moves=3c3d\neol=" + std::string(eol) + "\n");
+        EXPECT_EQ(transcript(), "id name Stand-in USI 1.0" + end + "id author marvek tests" + end +
+                                    "option name Skill Level type spin default 20 min -20 max 20" + end + "usiok" + end);
+        newGame();
+        // "usinewgame" waits for the answer to an "isready".
+        EXPECT_TRUE(received().starts_with(std::string(SETUP) + "isready\n")) << received();
+        EXPECT_NE(received().find("isready\nusinewgame\n"), std::string::npos) << received();
+        EXPECT_EQ(record(), "");  // empty until the first move
+        play("+7776FU", "-3334FU\r");
+        play("+2726FU", "%TORYO\r\n");  // through the record watch, as for the old engine
+        exitBridge();
 
-    EXPECT_EQ(sent(), std::string(SETUP) + "usinewgame\n" + position("7g7f") + std::string(GO) +
-                          position("7g7f 3c3d 2g2f") + std::string(GO) + "quit\n");
-    EXPECT_EQ(countOf(received(), "usinewgame\n"), 1u);
-    EXPECT_TRUE(record().starts_with(RECORD_HEADER)) << record();
-    EXPECT_TRUE(recordMoves().ends_with("\nPI\n+\n+7776FU\n-3334FU\n+2726FU\n%TORYO\n")) << record();
-    EXPECT_EQ(countOf(record(), "\nT"), 4u) << record();
-    // Everything the engine said since /NEW but the heartbeat's answers.
-    EXPECT_EQ(transcript(), "bestmove 3c3d\r\r\nbestmove resign\r\r\n");
-    EXPECT_EQ(countOf(err(), "BONANZA RESIGNED.\n"), 1u) << err();
-    EXPECT_NE(err().find("set USI Engine to : ./bonanza.exe\n"
-                         "set USI Option to : Skill Level=3\n"
-                         "set USI Option to : USI_Hash=16\n"),
-              std::string::npos)
-        << err();
-    EXPECT_NE(out().find("start: ./bonanza.exe\n"), std::string::npos) << out();
-    // The program is started without arguments.
-    EXPECT_EQ(countOf(readBytes(dir.engineDir / "standin.args"), "\n"), 1u);
-    EXPECT_FALSE(engineAlive(dir));
+        EXPECT_EQ(sent(), std::string(SETUP) + "usinewgame\n" + position("7g7f") + std::string(GO) +
+                              position("7g7f 3c3d 2g2f") + std::string(GO) + "quit\n");
+        EXPECT_EQ(countOf(received(), "usinewgame\n"), 1u);
+        EXPECT_TRUE(record().starts_with(RECORD_HEADER)) << record();
+        EXPECT_TRUE(recordMoves().ends_with("\nPI\n+\n+7776FU\n-3334FU\n+2726FU\n%TORYO\n")) << record();
+        EXPECT_EQ(countOf(record(), "\nT"), 4u) << record();
+        // Everything the engine said since /NEW but the heartbeat's answers.
+        EXPECT_EQ(transcript(), "bestmove 3c3d" + end + "bestmove resign" + end);
+        EXPECT_EQ(countOf(err(), "BONANZA RESIGNED.\n"), 1u) << err();
+        EXPECT_NE(err().find("set USI Engine to : ./bonanza.exe\n"
+                             "set USI Option to : Skill Level=3\n"
+                             "set USI Option to : USI_Hash=16\n"),
+                  std::string::npos)
+            << err();
+        EXPECT_NE(out().find("start: ./bonanza.exe\n"), std::string::npos) << out();
+        // The program is started without arguments.
+        EXPECT_EQ(countOf(readBytes(dir.engineDir / "standin.args"), "\n"), 1u);
+        EXPECT_FALSE(engineAlive(dir));
+        removeStartDir(dir);
+    }
 }
 
 TEST_F(UsiTest, TheEngineMovesFirstOnMoveAndThePlayersResignationEndsTheGame) {
@@ -187,13 +195,20 @@ TEST_F(UsiTest, ANewGameStopsASearchAndDropsItsMove) {
     newGame();
     guiWrite(dir, "+7776FU\r\n");
     ASSERT_TRUE(waitUntil([&] { return sent().ends_with(GO); }, 10s)) << sent();
-    guiWrite(dir, "/MOVE\r\n");  // the engine is thinking already
+    // The engine is thinking already: neither a move nor /MOVE is sent.
+    guiWrite(dir, "+2726FU\r\n");
+    ASSERT_TRUE(waitUntil([&] { return err().find("WARNING: the GUI's move") != std::string::npos; }, 10s)) << err();
+    guiWrite(dir, "/MOVE\r\n");
     ASSERT_TRUE(waitUntil([&] { return err().find("WARNING: /MOVE") != std::string::npos; }, 10s)) << err();
     guiWrite(dir, "/NEW\r\n");
     ASSERT_TRUE(waitUntil([&] { return countOf(received(), "usinewgame\n") == 2 && reply() == "/READY\r\n"; }, 10s))
         << reply() << "\n" << sent();
     EXPECT_TRUE(sent().ends_with(position("7g7f") + std::string(GO) + "stop\nusinewgame\n")) << sent();
-    EXPECT_NE(err().find("WARNING: /MOVE is not sent to the engine: it is thinking already\n"), std::string::npos);
+    EXPECT_NE(err().find("WARNING: the GUI's move \"+2726FU\" is not sent to the engine: the engine is "
+                                      "still thinking about its move\n"
+                                      "WARNING: /MOVE is not sent to the engine: it is thinking already\n"),
+              std::string::npos)
+        << err();
     // The stopped search's bestmove came and went unrelayed.
     ASSERT_TRUE(waitUntil([&] { return transcript().find("bestmove 3c3d") != std::string::npos; }, 10s));
     EXPECT_EQ(reply(), "/READY\r\n");
@@ -362,6 +377,21 @@ TEST_F(UsiTest, AnEngineThatDiesMidGameEndsTheRunWithoutAnswer) {
     EXPECT_TRUE(out().ends_with(FAREWELL));
 }
 
+TEST_F(UsiTest, AnEngineThatFallsSilentMidGameIsLeftAfterTheUsualCycles) {
+    startUsi("moves=3c3d\nhang_after_gui_moves=2\n");
+    newGame();
+    play("+7776FU", "-3334FU\r");
+    guiWrite(dir, "+2726FU\r\n");
+    EXPECT_EQ(exitStatus(), 2);
+    EXPECT_EQ(reply(), "-3334FU\r");
+    // It takes no notice of "quit"; it ends once the bridge closes its input.
+    EXPECT_TRUE(sent().ends_with(position("7g7f 3c3d 2g2f") + std::string(GO) + "quit\n")) << sent();
+    EXPECT_FALSE(engineAlive(dir));
+    if (!onWindows()) {
+        EXPECT_NE(err().find("No response from bonanza."), std::string::npos) << err();
+    }
+}
+
 TEST_F(UsiTest, AGuiMoveThatIsNoMoveInThePositionIsNotSent) {
     struct Case {
         const char* line;
@@ -384,7 +414,7 @@ TEST_F(UsiTest, AGuiMoveThatIsNoMoveInThePositionIsNotSent) {
         std::string warning = "WARNING: the GUI's move \"" + std::string(c.line) +
                               "\" is not sent to the engine: " + c.reason;
         guiWrite(dir, std::string(c.line) + "\r\n");
-        ASSERT_TRUE(waitUntil([&] { return consoleText(err()).find(warning + "\n") != std::string::npos; }, 10s))
+        ASSERT_TRUE(waitUntil([&] { return err().find(warning + "\n") != std::string::npos; }, 10s))
             << err();
         expected += warning + "\r\n";  // the transcript's line end
     }
@@ -419,7 +449,7 @@ TEST_F(UsiTest, ABestmoveThatCannotBePlayedIsNotRelayed) {
         newGame();
         guiWrite(dir, "+7776FU\r\n");
         std::string warning = "WARNING: the engine's " + c.warning + "; it is not relayed to the GUI";
-        ASSERT_TRUE(waitUntil([&] { return consoleText(err()).find(warning + "\n") != std::string::npos; }, 10s))
+        ASSERT_TRUE(waitUntil([&] { return err().find(warning + "\n") != std::string::npos; }, 10s))
             << err();
         letCyclesPass();
         EXPECT_EQ(reply(), "/READY\r\n");

@@ -31,6 +31,7 @@ struct Session {
     int positionPlies = 0;
     int answers = 0;
     std::shared_ptr<UsiSearch> usiSearch;
+    bool hung = false;  // hang_after_gui_moves has struck: no more output
 };
 
 // Truncates the record and prints the banner; sets quit for exit_after_pings=0.

@@ -85,6 +85,10 @@ void answerGo(Session& s) {
         quitWithLastWords(s);
         return;
     }
+    if (s.cfg.hangAfterGuiMoves >= 0 && guiMoves >= s.cfg.hangAfterGuiMoves) {
+        s.hung = true;
+        return;
+    }
     std::string answer = answerText(s, guiMoves);
     ++s.answers;
     if (s.cfg.thinkMs <= 0) {
@@ -100,7 +104,7 @@ void answerGo(Session& s) {
 void usiHandleLine(Session& s, std::string_view line) {
     std::string_view rest;
     std::string_view word = firstWord(line, rest);
-    if (word.empty()) return;
+    if (word.empty() || s.hung) return;
     if (!s.usiSearch) s.usiSearch = std::make_shared<UsiSearch>();
     if (word == "isready") {
         writeStdout(s, "readyok" + s.cfg.eol);

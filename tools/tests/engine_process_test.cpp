@@ -143,6 +143,9 @@ TEST(EngineProcess, UsiMode) {
         {"stop ends the search at once", usi + "moves=3c3d\nthink_ms=5000\n", afterGui + "stop\n",
          "bestmove 3c3d\n", "", ""},
         {"so does the end of input", usi + "moves=3c3d\nthink_ms=5000\n", afterGui, "bestmove 3c3d\n", "", ""},
+        {"silent from the go after the 2nd GUI move", usi + "moves=3c3d\nhang_after_gui_moves=2\n",
+         "isready\n" + afterGui + secondGui + "isready\nusinewgame\nisready\nquit\nisready\n",
+         "readyok\nbestmove 3c3d\n", "", ""},
         {"other engine's commands are named on stdout", usi, "ping\nstop\ngameover win\nnew\n",
          "info string unknown command: ping\ninfo string unknown command: new\n", "", ""},
     };
