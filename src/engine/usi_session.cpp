@@ -224,6 +224,10 @@ void sendUsiHeartbeat(UsiSession& session, EngineChannel& engine) {
 }
 
 void sendUsiGuiMove(UsiSession& session, EngineChannel& engine, std::string_view line, std::FILE* transcript) {
+    // A lone sign is how the GUI says which side it plays; the old engine
+    // gets a bare line feed, a USI engine nothing, as its side follows from
+    // the position.
+    if (line.size() == 1) return;
     const char* reason = nullptr;
     shogi::MoveParse parsed;
     if (session.game.over) {

@@ -142,6 +142,10 @@ TEST_F(UsiTest, AWholeGameToTheEnginesResignation) {
 TEST_F(UsiTest, TheEngineMovesFirstOnMoveAndThePlayersResignationEndsTheGame) {
     startUsi("moves=7g7f,2g2f\n");
     newGame();
+    // A GUI playing White says so with a lone sign first: no move, and
+    // nothing to tell a USI engine, whose side follows from the position.
+    guiWrite(dir, "-\r\n");
+    letCyclesPass();
     play("/MOVE", "+7776FU\r");
     play("-3334FU", "+2726FU\r");
     ASSERT_TRUE(engineGets(std::string(SETUP) + "usinewgame\n" + position("") +
@@ -166,6 +170,7 @@ TEST_F(UsiTest, TheEngineMovesFirstOnMoveAndThePlayersResignationEndsTheGame) {
               std::string::npos)
         << err();
     EXPECT_EQ(countOf(err(), "BONANZA RESIGNED."), 0u);
+    EXPECT_EQ(countOf(err(), "WARNING"), 2u) << err();  // none for the lone sign
     // A new game is played from the start again.
     newGame();
     play("/MOVE", "+7776FU\r");
