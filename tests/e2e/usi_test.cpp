@@ -179,6 +179,19 @@ TEST_F(UsiTest, TheEngineMovesFirstOnMoveAndThePlayersResignationEndsTheGame) {
     exitBridge();
 }
 
+TEST_F(UsiTest, CapturesPromotionsAndDropsInBothNotations) {
+    // Bishops exchanged on 22 and each dropped again; the engine's answers
+    // as engines write them, with a ponder move and extra blanks.
+    startUsi("moves=3c3d,=bestmove 3a2b ponder B*5e\\n,=bestmove  B*4e \\n\n");
+    newGame();
+    play("+7776FU", "-3334FU\r");
+    play("+8822UM", "-3122GI\r");
+    play("+0055KA", "-0045KA\r");
+    EXPECT_TRUE(sent().ends_with(position("7g7f 3c3d 8h2b+ 3a2b B*5e") + std::string(GO))) << sent();
+    EXPECT_TRUE(recordMoves().ends_with("\n+7776FU\n-3334FU\n+8822UM\n-3122GI\n+0055KA\n-0045KA\n")) << record();
+    exitBridge();
+}
+
 TEST_F(UsiTest, ADeclaredWinEndsTheGameInTheRecordOnly) {
     startUsi("moves=3c3d\nwin_after=2\n");
     newGame();
