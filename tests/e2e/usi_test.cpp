@@ -5,7 +5,7 @@
 #include <dirent.h>
 
 #include <algorithm>
-#include <regex>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -47,6 +47,22 @@ bool engineAlive(const StartDir& dir) {
     return found;
 }
 
+bool isDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "T12     ,'001:05 ": the seconds padded to eight places, the mover's total.
+bool isTimeLine(std::string_view line) {
+    if (line.size() != 17 || line[0] != 'T' || line.substr(8, 2) != ",'" || line[13] != ':' || line[16] != ' ') {
+        return false;
+    }
+    std::string_view seconds = line.substr(1, 7);
+    std::string_view padding = seconds.substr(std::min(seconds.find(' '), seconds.size()));
+    seconds.remove_suffix(padding.size());
+    return isDigits(seconds) && padding.find_first_not_of(' ') == std::string_view::npos &&
+           isDigits(line.substr(10, 3)) && isDigits(line.substr(14, 2));
+}
+
 class UsiTest : public BridgeTest {
 protected:
     void startUsi(std::string_view engineConfig, std::string_view config = USI_CONFIG) {
@@ -82,12 +98,11 @@ protected:
     // game.csa without its time lines, which depend on the clock; each of
     // them is checked for its layout here.
     std::string recordMoves() const {
-        static const std::regex TIME_LINE(R"(T[0-9]+ *,'[0-9]{3}:[0-9]{2} )");
         std::string moves;
         std::istringstream lines(record());
         for (std::string line; std::getline(lines, line);) {
             if (line.starts_with("T")) {
-                EXPECT_TRUE(std::regex_match(line, TIME_LINE) && line.find(',') == 8) << '"' << line << '"';
+                EXPECT_TRUE(isTimeLine(line)) << '"' << line << '"';
                 continue;
             }
             moves += line + "\n";
@@ -261,11 +276,18 @@ TEST_F(UsiTest, TheOldEnginesCommandsAreNamedAndLimitTimeSetsTheClocks) {
     }
     // One minute each and 5 s a move; the GUI's own time runs from the
     // start of the game to its move, the engine's from "go" to "bestmove".
-    static const std::regex GOES("go btime ([0-9]+) wtime ([0-9]+) byoyomi 5000\n");
     std::string text = sent();
     std::vector<std::pair<long, long>> clocks;
-    for (std::sregex_iterator at(text.begin(), text.end(), GOES), end; at != end; ++at) {
-        clocks.emplace_back(std::stol((*at)[1]), std::stol((*at)[2]));
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        long btime = -1;
+        long wtime = -1;
+        long byoyomi = -1;
+        if (line.starts_with("go ")) {
+            EXPECT_EQ(std::sscanf(line.c_str(), "go btime %ld wtime %ld byoyomi %ld", &btime, &wtime, &byoyomi), 3) << line;
+            EXPECT_EQ(byoyomi, 5000) << line;
+            clocks.emplace_back(btime, wtime);
+        }
     }
     ASSERT_EQ(clocks.size(), 2u) << text;
     EXPECT_LT(clocks[0].first, 60000) << text;
