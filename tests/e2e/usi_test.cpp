@@ -432,6 +432,15 @@ TEST_F(UsiTest, AnEngineThatFallsSilentMidGameIsLeftAfterTheUsualCycles) {
     }
 }
 
+TEST_F(UsiTest, AnEngineThatStaysAfterQuitDoesNotOutliveTheBridge) {
+    startUsi("moves=3c3d\nlinger_ms=60000\n");
+    newGame();
+    play("+7776FU", "-3334FU\r");
+    exitBridge();
+    EXPECT_TRUE(sent().ends_with("quit\n")) << sent();
+    EXPECT_FALSE(engineAlive(dir));
+}
+
 TEST_F(UsiTest, AGuiMoveThatIsNoMoveInThePositionIsNotSent) {
     struct Case {
         const char* line;

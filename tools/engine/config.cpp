@@ -136,6 +136,7 @@ constexpr Key KEYS[] = {
     {"skill", setSkill},
     {"usiok", [](Config& c, std::string_view v, std::string& w) { return setBool(c.usiok, v, w); }},
     {"win_after", [](Config& c, std::string_view v, std::string& w) { return setInt(c.winAfter, v, w); }},
+    {"linger_ms", [](Config& c, std::string_view v, std::string& w) { return setInt(c.lingerMs, v, w); }},
     {"hang_after_gui_moves", [](Config& c, std::string_view v, std::string& w) { return setInt(c.hangAfterGuiMoves, v, w); }},
 };
 

@@ -48,6 +48,7 @@ struct Config {
     int skill = 20;    // play mode: fairy-stockfish "Skill Level", -20 (weakest) to 20
     bool usiok = true;  // usi mode, false: "usi" gets no answer at all
     int winAfter = -1;  // usi mode: "bestmove win" after N GUI moves; -1: never
+    int lingerMs = 0;  // stays this long after quit or the end of input
     int hangAfterGuiMoves = -1;  // usi mode: silent from the go after N GUI moves on; -1: never
 };
 
