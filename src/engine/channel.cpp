@@ -23,7 +23,10 @@ bool startEngine(EngineChannel& engine, std::int32_t priority) {
 bool startEngineProgram(EngineChannel& engine, const char* path, const char* directory) {
     char searched[LINE_BUFFER_SIZE] = "";
     if (!platform::startChild(path, nullptr, directory, engine.process, searched, sizeof searched)) {
-        std::fprintf(stderr, "ERROR: can't start the USI engine (USI_ENGINE in marvek.cfg): %s\n", searched);
+        std::fprintf(stderr,
+                     "ERROR: can't start the USI engine (USI_ENGINE in marvek.cfg): %s; give the path of an "
+                     "existing program file there\n",
+                     searched);
         return false;
     }
     return true;

@@ -29,7 +29,10 @@ template <typename... Args>
 void tellUser(std::FILE* transcript, const char* format, Args... args) {
     char line[LINE_BUFFER_SIZE];
     std::snprintf(line, sizeof line, format, args...);
+    // Flushed: on Windows the C runtime may keep a redirected stderr's
+    // fputs in its buffer until the bridge ends.
     std::fputs(line, stderr);
+    std::fflush(stderr);
     appendTranscript(transcript, line);
     flushTranscript(transcript);
 }
@@ -228,6 +231,10 @@ void sendUsiHeartbeat(UsiSession& session, EngineChannel& engine) {
 }
 
 void sendUsiGuiMove(UsiSession& session, EngineChannel& engine, std::string_view line, std::FILE* transcript) {
+    // A lone sign is how the GUI says which side it plays; the old engine
+    // gets a bare line feed, a USI engine nothing, as its side follows from
+    // the position.
+    if (line.size() == 1) return;
     const char* reason = nullptr;
     shogi::MoveParse parsed;
     if (session.game.over) {

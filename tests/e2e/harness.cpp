@@ -258,13 +258,15 @@ std::size_t countOf(std::string_view text, std::string_view word) {
     return count;
 }
 
-std::string withoutPings(std::string_view received) {
+std::string withoutPings(std::string_view received) { return withoutLines(received, "ping\n"); }
+
+std::string withoutLines(std::string_view received, std::string_view heartbeat) {
     std::string rest;
     for (std::size_t start = 0; start < received.size();) {
         std::size_t end = received.find('\n', start);
         end = end == std::string_view::npos ? received.size() : end + 1;
         std::string_view line = received.substr(start, end - start);
-        if (line != "ping\n") rest += line;
+        if (line != heartbeat) rest += line;
         start = end;
     }
     return rest;

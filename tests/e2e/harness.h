@@ -112,6 +112,8 @@ std::size_t countOf(std::string_view text, std::string_view word);
 // Removes every "ping\n" from what the engine received: what is left are the
 // commands that came from the GUI's lines.
 std::string withoutPings(std::string_view received);
+// The same for any heartbeat line ("isready\n" to a USI engine).
+std::string withoutLines(std::string_view received, std::string_view line);
 
 // The GUI's side done by hand: replaces command.g2b's content, atomically.
 void guiWrite(const StartDir& dir, std::string_view line);

@@ -34,8 +34,12 @@ bool setMoves(Config& c, std::string_view v, std::string& why) {
         std::string_view item = text::trim(v.substr(0, comma));
         v = comma == std::string_view::npos ? std::string_view{} : v.substr(comma + 1);
         if (item.empty()) continue;
-        if (!isCsaMove(item)) {
-            why = "not a CSA move: " + std::string(item);
+        if (item[0] == '=') {
+            moves.push_back("=" + text::unescape(item.substr(1)));
+            continue;
+        }
+        if (!isCsaMove(item) && !isUsiMove(item)) {
+            why = "not a CSA or USI move: " + std::string(item);
             return false;
         }
         moves.emplace_back(item);
@@ -75,8 +79,10 @@ bool setMode(Config& c, std::string_view v, std::string& why) {
         c.mode = Mode::Scripted;
     } else if (v == "play") {
         c.mode = Mode::Play;
+    } else if (v == "usi") {
+        c.mode = Mode::Usi;
     } else {
-        why = "expected scripted or play";
+        why = "expected scripted, play or usi";
         return false;
     }
     return true;
@@ -132,6 +138,9 @@ constexpr Key KEYS[] = {
     {"mode", setMode},
     {"think_ms", setThinkMs},
     {"skill", setSkill},
+    {"usiok", [](Config& c, std::string_view v, std::string& w) { return setBool(c.usiok, v, w); }},
+    {"win_after", [](Config& c, std::string_view v, std::string& w) { return setInt(c.winAfter, v, w); }},
+    {"linger_ms", [](Config& c, std::string_view v, std::string& w) { return setInt(c.lingerMs, v, w); }},
 };
 
 std::string envName(std::string_view key) {

@@ -12,8 +12,9 @@ namespace engine {
 enum class Delivery { Now, WithPong, Split };
 
 // scripted: the engine's moves come from moves=; play: it thinks with
-// fairy-stockfish (Linux builds only).
-enum class Mode { Scripted, Play };
+// fairy-stockfish (Linux builds only); usi: it speaks USI instead of the old
+// engine's dialect, its moves from moves= (engine/usi_mode.h).
+enum class Mode { Scripted, Play, Usi };
 
 struct Config {
     bool banner = true;
@@ -26,6 +27,8 @@ struct Config {
     int floodBytes = 0;
     std::string stderrText;  // empty: nothing on stderr per ping
     int stderrFloodBytes = 0;
+    // CSA moves ("3334FU"), or in usi mode USI moves ("3c3d") and answers
+    // given verbatim ("=" and the text, escapes decoded).
     std::vector<std::string> moves;
     Delivery moveDelivery = Delivery::Now;
     int moveSplitAt = 0;
@@ -42,11 +45,15 @@ struct Config {
     int exitCommandAfterPings = -1;  // after the N-th pong, "/EXIT" into command.g2b
     int hangAfterPings = -1;         // after the N-th pong, stop reading and writing but stay alive
     int hangAfterGuiMoves = -1;      // the same on reading the N-th GUI move of a game, unanswered
+                                     // (usi mode: silent from the "go" after N GUI moves on)
     bool ignoreEndOfInput = false;   // stay alive at the end of input instead of exiting
     int pongDelayMs = 0;             // answer every ping this much later
     Mode mode = Mode::Scripted;
     int thinkMs = 0;  // play mode: at most this per move; 0: as "limit time" says
-    int skill = 20;   // play mode: fairy-stockfish "Skill Level", -20 (weakest) to 20
+    int skill = 20;     // play mode: fairy-stockfish "Skill Level", -20 (weakest) to 20
+    bool usiok = true;  // usi mode, false: "usi" gets no answer at all
+    int winAfter = -1;  // usi mode: "bestmove win" after N GUI moves; -1: never
+    int lingerMs = 0;   // stays this long after quit or the end of input
 };
 
 // Returns the value of an environment variable, or nullptr.

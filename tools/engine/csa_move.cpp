@@ -14,7 +14,17 @@ bool isPiece(std::string_view p) {
     return false;
 }
 
+bool isUsiSquare(std::string_view s) { return isSquareDigit(s[0]) && s[1] >= 'a' && s[1] <= 'i'; }
+
 }  // namespace
+
+bool isUsiMove(std::string_view s) {
+    if (s.size() == 4 && s[1] == '*') {
+        return std::string_view("PLNSGBR").find(s[0]) != std::string_view::npos && isUsiSquare(s.substr(2));
+    }
+    if (s.size() == 5 && s[4] != '+') return false;
+    return (s.size() == 4 || s.size() == 5) && isUsiSquare(s.substr(0, 2)) && isUsiSquare(s.substr(2, 2));
+}
 
 bool isCsaMove(std::string_view s) {
     if (s.size() != 6) return false;

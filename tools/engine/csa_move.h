@@ -9,4 +9,8 @@ namespace engine {
 // name, e.g. "7776FU", "0055KA", "8822UM". Legality is not checked.
 bool isCsaMove(std::string_view s);
 
+// A USI move as an engine writes it after "bestmove": "7g7f", "8h2b+",
+// "B*5e". Only its shape is checked.
+bool isUsiMove(std::string_view s);
+
 }  // namespace engine

@@ -1,9 +1,11 @@
 // Stand-in for the shogi engine "bonanza.exe csa_shogi": speaks the engine's
 // pipe dialect, writes game.csa like it, and misbehaves on request
 // (standin.cfg / STANDIN_* variables) so the bridge can be tested.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/file.h"
@@ -61,5 +63,7 @@ int main(int argc, char** argv) {
     engine::sessionFinish(s);
     if (received != nullptr) std::fclose(received);
     if (s.cfg.ignoreEndOfInput && !s.quit) engine::hangForever();
+    // An engine slow to end, or one that never does within a test's time.
+    if (s.cfg.lingerMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.cfg.lingerMs));
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "common/portable.h"
 #include "engine/csa_move.h"
 #include "engine/play.h"
+#include "engine/usi_mode.h"
 
 namespace engine {
 
@@ -114,11 +115,6 @@ void writeExitCommand() {
     std::rename("command.g2b.standin", "command.g2b");
 }
 
-void quitWithLastWords(Session& s) {
-    if (!s.cfg.exitText.empty()) toStdout(s, s.cfg.exitText, 0);
-    s.quit = true;
-}
-
 void answerPing(Session& s) {
     ++s.pings;
     pauseMs(s.cfg.pongDelayMs);
@@ -198,7 +194,16 @@ bool firstWordIs(std::string_view line, std::string_view word) {
 
 }  // namespace
 
+void writeStdout(const Session& s, std::string_view bytes) { toStdout(s, bytes, 0); }
+
+void quitWithLastWords(Session& s) {
+    if (!s.cfg.exitText.empty()) toStdout(s, s.cfg.exitText, 0);
+    s.quit = true;
+}
+
 void sessionStart(Session& s) {
+    // A USI engine keeps no record: the bridge writes game.csa then.
+    if (s.cfg.mode == Mode::Usi) return;
     newGame(s);
     if (s.cfg.mode == Mode::Play && !playStart(s)) {
         s.quit = true;
@@ -210,6 +215,10 @@ void sessionStart(Session& s) {
 }
 
 void handleLine(Session& s, std::string_view line) {
+    if (s.cfg.mode == Mode::Usi) {
+        usiHandleLine(s, line);
+        return;
+    }
     if (line.empty()) return;
     if (line == "ping") {
         answerPing(s);
@@ -241,6 +250,7 @@ void hangForever() {
 
 void sessionFinish(Session& s) {
     if (s.play) playFinish(s);
+    usiFinish(s);
     toStdout(s, s.held, 0);
     s.held.clear();
     recordClose(s.record);

@@ -11,7 +11,8 @@
 
 namespace engine {
 
-struct PlayGame;  // play mode's state (engine/play.h)
+struct PlayGame;   // play mode's state (engine/play.h)
+struct UsiSearch;  // usi mode's search (engine/usi_mode.h)
 
 inline constexpr std::string_view ENGINE_NAME = "Stand-in Bonanza 1.0";
 
@@ -25,6 +26,12 @@ struct Session {
     std::string held;                // engine output kept for the next pong (with_pong)
     bool quit = false;               // set when the engine is to exit
     std::shared_ptr<PlayGame> play;  // set in play mode only
+    // usi mode: plies of the last "position" and bestmoves given since
+    // "usinewgame"; their difference counts the GUI's moves.
+    int positionPlies = 0;
+    int answers = 0;
+    std::shared_ptr<UsiSearch> usiSearch;
+    bool hung = false;  // hang_after_gui_moves has struck: no more output
 };
 
 // Truncates the record and prints the banner; sets quit for exit_after_pings=0.
@@ -39,5 +46,11 @@ void sessionFinish(Session& s);
 // Neither reads nor writes again, but stays alive until killed: an engine
 // hung in a search, or held by a crash dialog.
 [[noreturn]] void hangForever();
+
+// Writes to stdout in one write, unless silent.
+void writeStdout(const Session& s, std::string_view bytes);
+
+// exit_text, then the end of the command loop.
+void quitWithLastWords(Session& s);
 
 }  // namespace engine

@@ -87,6 +87,19 @@ TEST(EngineConfig, RejectedValuesLeaveSettingUntouched) {
     EXPECT_EQ(c.floodBytes, 0);
 }
 
+TEST(EngineConfig, UsiModeMovesMayBeUsiOrVerbatimAnswers) {
+    Config c;
+    std::string why;
+    ASSERT_TRUE(engine::setConfigKey(c, "mode", "usi", why)) << why;
+    EXPECT_EQ(c.mode, engine::Mode::Usi);
+    ASSERT_TRUE(engine::setConfigKey(c, "moves", "3c3d, 8h2b+,B*5e, 3334FU, =bestmove 1a1b\\n", why)) << why;
+    EXPECT_EQ(c.moves, (std::vector<std::string>{"3c3d", "8h2b+", "B*5e", "3334FU", "=bestmove 1a1b\n"}));
+    EXPECT_FALSE(engine::setConfigKey(c, "moves", "3c3d,3c3j", why));
+    EXPECT_NE(why.find("3c3j"), std::string::npos) << why;
+    EXPECT_FALSE(engine::setConfigKey(c, "mode", "uci", why));
+    EXPECT_EQ(c.mode, engine::Mode::Usi);
+}
+
 TEST(Text, UnescapeKeepsUnknownEscapesAndTrailingBackslash) {
     EXPECT_EQ(text::unescape("a\\r\\nb\\tc\\sd\\\\e"), "a\r\nb\tc d\\e");
     EXPECT_EQ(text::unescape("\\x\\"), "\\x\\");
@@ -104,6 +117,18 @@ TEST(CsaMove, RecognisesBareMovesOnly) {
         {"", false},       {"%TORYO", false}, {"7776FU ", false},
     };
     for (const Case& c : cases) EXPECT_EQ(engine::isCsaMove(c.text), c.isMove) << '"' << c.text << '"';
+}
+
+TEST(UsiMove, RecognisesTheShapeOfMovesAndDrops) {
+    struct Case {
+        const char* text;
+        bool isMove;
+    } cases[] = {
+        {"7g7f", true},   {"8h2b+", true},  {"B*5e", true},   {"P*1i", true},  {"1a9i", true},
+        {"7g7f=", false}, {"7g7", false},   {"7g7f+ ", false}, {"K*5e", false}, {"b*5e", false},
+        {"B*5j", false},  {"0g7f", false},  {"7G7F", false},  {"resign", false}, {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::isUsiMove(c.text), c.isMove) << '"' << c.text << '"';
 }
 
 }  // namespace

@@ -109,6 +109,58 @@ TEST(EngineProcess, DialectAndMisbehaviours) {
     }
 }
 
+TEST(EngineProcess, UsiMode) {
+    const std::string usi = "mode=usi\neol=lf\n";
+    const std::string hello =
+        "id name Stand-in USI 1.0\nid author marvek tests\n"
+        "option name Skill Level type spin default 20 min -20 max 20\nusiok\n";
+    const std::string go = "go btime 0 wtime 0 byoyomi 1000\n";
+    const std::string afterGui = "position startpos moves 7g7f\n" + go;
+    const std::string secondGui = "position startpos moves 7g7f 3c3d 2g2f\n" + go;
+    const Case cases[] = {
+        {"handshake, options and readiness, no banner", usi,
+         "usi\nsetoption name Skill Level value 3\nisready\nusinewgame\n", hello + "readyok\n", "", ""},
+        {"CR LF by default, CR before LF stripped", "mode=usi\n", "isready\r\n", "readyok\r\n", "", ""},
+        {"usiok=0: usi gets no answer", usi + "usiok=0\n", "usi\nisready\n", "readyok\n", "", ""},
+        {"moves in order, then resign", usi + "moves=3c3d\n", afterGui + secondGui,
+         "bestmove 3c3d\nbestmove resign\n", "", ""},
+        {"usinewgame starts the list again", usi + "moves=3c3d\n", afterGui + "usinewgame\n" + afterGui,
+         "bestmove 3c3d\nbestmove 3c3d\n", "", ""},
+        {"the engine's move first", usi + "moves=7g7f,8c8d\n",
+         "position startpos\n" + go + "position startpos moves 7g7f 3c3d\n" + go,
+         "bestmove 7g7f\nbestmove 8c8d\n", "", ""},
+        {"resign_after counts the GUI's moves", usi + "moves=3c3d,8c8d\nresign_after=2\n", afterGui + secondGui,
+         "bestmove 3c3d\nbestmove resign\n", "", ""},
+        {"win_after", usi + "moves=3c3d,8c8d\nwin_after=2\n", afterGui + secondGui,
+         "bestmove 3c3d\nbestmove win\n", "", ""},
+        {"an answer given verbatim", usi + "moves==bestmove 8c8d ponder 2f2e\\n,=bestm\n", afterGui + secondGui,
+         "bestmove 8c8d ponder 2f2e\nbestm", "", ""},
+        {"exit on the go after the 2nd GUI move, with last words", usi + "moves=3c3d\nexit_after_gui_moves=2\nexit_text=info\n",
+         afterGui + secondGui + "isready\n", "bestmove 3c3d\ninfo", "", ""},
+        {"think_ms: the time told every 50 ms, isready answered meanwhile", usi + "moves=3c3d\nthink_ms=120\n",
+         afterGui + "isready\nusinewgame\n", "readyok\ninfo time 50\ninfo time 100\ninfo time 120\nbestmove 3c3d\n",
+         "", ""},
+        {"stop ends the search at once", usi + "moves=3c3d\nthink_ms=5000\n", afterGui + "stop\n",
+         "bestmove 3c3d\n", "", ""},
+        {"so does the end of input", usi + "moves=3c3d\nthink_ms=5000\n", afterGui, "bestmove 3c3d\n", "", ""},
+        {"silent from the go after the 2nd GUI move", usi + "moves=3c3d\nhang_after_gui_moves=2\n",
+         "isready\n" + afterGui + secondGui + "isready\nusinewgame\nisready\nquit\nisready\n",
+         "readyok\nbestmove 3c3d\n", "", ""},
+        {"other engine's commands are named on stdout", usi, "ping\nstop\ngameover win\nnew\n",
+         "info string unknown command: ping\ninfo string unknown command: new\n", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tooltest::TempDir dir;
+        writeFile(dir.path / "game.csa", "the bridge's record\n");
+        EngineRun run = runEngine(dir, c.cfg, c.input);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+        // The bridge keeps the record of a USI game: the engine leaves it be.
+        EXPECT_EQ(readFile(dir.path / "game.csa"), "the bridge's record\n");
+    }
+}
+
 TEST(EngineProcess, RecordsArgumentsAndEveryReceivedByte) {
     tooltest::TempDir dir;
     const std::string input = "ping\r\n\r\nnew\n%TORYO\n7776FU\nhalf a li";

@@ -1,0 +1,513 @@
+// The bridge speaking USI to the engine that USI_ENGINE names, end to end
+// against the stand-in engine in its USI mode: what the engine is sent, what
+// the GUI gets in command.b2g, game.csa as the bridge writes it, the
+// transcript, and the faults at start and during a game.
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "fixture.h"
+
+namespace marvek::e2e {
+namespace {
+
+constexpr std::string_view USI_CONFIG =
+    "MONITOR_INTERVAL:20\n"
+    "USI_ENGINE:./bonanza.exe\n"
+    "USI_OPTION:Skill Level=3\n"
+    "USI_OPTION:USI_Hash=16\n";
+// The options, in order, after "usiok" and before the first "isready".
+constexpr std::string_view SETUP =
+    "usi\n"
+    "setoption name Skill Level value 3\n"
+    "setoption name USI_Hash value 16\n";
+// The default command block's "limit time 0 1".
+constexpr std::string_view GO = "go btime 0 wtime 0 byoyomi 1000\n";
+
+std::string position(std::string_view moves) {
+    return moves.empty() ? "position startpos\n" : "position startpos moves " + std::string(moves) + "\n";
+}
+
+// True while a process started from this start directory runs (its command
+// line names the directory; the bridge's does not).
+bool engineAlive(const StartDir& dir) {
+    const std::string name = dir.root.filename().string();
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return false;
+    bool found = false;
+    while (dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+        std::string commandLine = readBytes(std::filesystem::path("/proc") / entry->d_name / "cmdline");
+        if (commandLine.find(name) != std::string::npos) found = true;
+    }
+    closedir(proc);
+    return found;
+}
+
+bool isDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "T12     ,'001:05 ": the seconds padded to eight places, the mover's total.
+bool isTimeLine(std::string_view line) {
+    if (line.size() != 17 || line[0] != 'T' || line.substr(8, 2) != ",'" || line[13] != ':' || line[16] != ' ') {
+        return false;
+    }
+    std::string_view seconds = line.substr(1, 7);
+    std::string_view padding = seconds.substr(std::min(seconds.find(' '), seconds.size()));
+    seconds.remove_suffix(padding.size());
+    return isDigits(seconds) && padding.find_first_not_of(' ') == std::string_view::npos &&
+           isDigits(line.substr(10, 3)) && isDigits(line.substr(14, 2));
+}
+
+class UsiTest : public BridgeTest {
+protected:
+    void startUsi(std::string_view engineConfig, std::string_view config = USI_CONFIG) {
+        start(config, "mode=usi\n" + std::string(engineConfig));
+        ASSERT_TRUE(receivedAtLeast("isready\n", 1)) << "the bridge did not come up: " << err();
+    }
+
+    // What the engine was sent, less the heartbeat's "isready".
+    std::string sent() const { return withoutLines(received(), "isready\n"); }
+    bool engineGets(std::string_view expected) {
+        return waitUntil([&] { return sent() == expected; }, 10s);
+    }
+    bool replyIs(std::string_view bytes) {
+        return waitUntil([&] { return reply() == bytes; }, 10s);
+    }
+    void newGame() {
+        guiWrite(dir, "/NEW\r\n");
+        ASSERT_TRUE(replyIs("/READY\r\n")) << "reply: " << reply() << "\nstderr: " << err();
+    }
+    // The GUI plays `line` and the engine answers `answer` in command.b2g.
+    void play(std::string_view line, std::string_view answer) {
+        guiWrite(dir, std::string(line) + "\r\n");
+        ASSERT_TRUE(replyIs(answer)) << "after " << line << ": " << reply() << "\nstderr: " << err();
+    }
+    // Lets the bridge go through a few cycles: each answered heartbeat sends
+    // the next "isready".
+    void letCyclesPass() {
+        std::size_t now = countOf(received(), "isready\n");
+        ASSERT_TRUE(receivedAtLeast("isready\n", now + 3)) << "the bridge stopped cycling";
+    }
+
+    std::string record() const { return readBytes(dir.engineDir / "game.csa"); }
+    // game.csa without its time lines, which depend on the clock; each of
+    // them is checked for its layout here.
+    std::string recordMoves() const {
+        std::string moves;
+        std::istringstream lines(record());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("T")) {
+                EXPECT_TRUE(isTimeLine(line)) << '"' << line << '"';
+                continue;
+            }
+            moves += line + "\n";
+        }
+        return moves;
+    }
+};
+
+constexpr std::string_view RECORD_HEADER = "'Stand-in USI 1.0\n$START_TIME:";
+
+// --- games --------------------------------------------------------------------
+
+TEST_F(UsiTest, AWholeGameToTheEnginesResignation) {
+    // The transcript keeps each line as it came, its LF written as CR LF.
+    for (std::string_view eol : {"crlf", "lf"}) {
+        SCOPED_TRACE(eol);
+        const std::string end = eol == "crlf" ? "\r\r\n" : "\r\n";
+        startUsi("moves=3c3d\neol=" + std::string(eol) + "\n");
+        EXPECT_EQ(transcript(), "id name Stand-in USI 1.0" + end + "id author marvek tests" + end +
+                                    "option name Skill Level type spin default 20 min -20 max 20" + end + "usiok" + end);
+        newGame();
+        // "usinewgame" waits for the answer to an "isready".
+        EXPECT_TRUE(received().starts_with(std::string(SETUP) + "isready\n")) << received();
+        EXPECT_NE(received().find("isready\nusinewgame\n"), std::string::npos) << received();
+        EXPECT_EQ(record(), "");  // empty until the first move
+        play("+7776FU", "-3334FU\r");
+        play("+2726FU", "%TORYO\r\n");  // through the record watch, as for the old engine
+        exitBridge();
+
+        EXPECT_EQ(sent(), std::string(SETUP) + "usinewgame\n" + position("7g7f") + std::string(GO) +
+                              position("7g7f 3c3d 2g2f") + std::string(GO) + "quit\n");
+        EXPECT_EQ(countOf(received(), "usinewgame\n"), 1u);
+        EXPECT_TRUE(record().starts_with(RECORD_HEADER)) << record();
+        EXPECT_TRUE(recordMoves().ends_with("\nPI\n+\n+7776FU\n-3334FU\n+2726FU\n%TORYO\n")) << record();
+        EXPECT_EQ(countOf(record(), "\nT"), 4u) << record();
+        // Everything the engine said since /NEW but the heartbeat's answers.
+        EXPECT_EQ(transcript(), "bestmove 3c3d" + end + "bestmove resign" + end);
+        EXPECT_EQ(countOf(err(), "BONANZA RESIGNED.\n"), 1u) << err();
+        EXPECT_NE(err().find("set USI Engine to : ./bonanza.exe\n"
+                             "set USI Option to : Skill Level=3\n"
+                             "set USI Option to : USI_Hash=16\n"),
+                  std::string::npos)
+            << err();
+        EXPECT_NE(out().find("start: ./bonanza.exe\n"), std::string::npos) << out();
+        // The program is started without arguments.
+        EXPECT_EQ(countOf(readBytes(dir.engineDir / "standin.args"), "\n"), 1u);
+        EXPECT_FALSE(engineAlive(dir));
+        removeStartDir(dir);
+    }
+}
+
+TEST_F(UsiTest, TheEngineMovesFirstOnMoveAndThePlayersResignationEndsTheGame) {
+    startUsi("moves=7g7f,2g2f\n");
+    newGame();
+    // A GUI playing White says so with a lone sign first: no move, and
+    // nothing to tell a USI engine, whose side follows from the position.
+    guiWrite(dir, "-\r\n");
+    letCyclesPass();
+    play("/MOVE", "+7776FU\r");
+    play("-3334FU", "+2726FU\r");
+    ASSERT_TRUE(engineGets(std::string(SETUP) + "usinewgame\n" + position("") +
+                           std::string(GO) + position("7g7f 3c3d") + std::string(GO)))
+        << sent();
+    guiWrite(dir, "%TORYO\r\n");
+    ASSERT_TRUE(waitUntil([&] { return sent().ends_with("gameover win\n"); }, 10s)) << sent();
+    EXPECT_TRUE(waitUntil([&] { return err().find("PLAYER RESIGNED.\n") != std::string::npos; }, 5s)) << err();
+    // The game is over: a move and /MOVE go nowhere.
+    guiWrite(dir, "-8384FU\r\n");
+    letCyclesPass();
+    guiWrite(dir, "/MOVE\r\n");
+    letCyclesPass();
+    EXPECT_TRUE(sent().ends_with("gameover win\n")) << sent();
+    EXPECT_EQ(reply(), "+2726FU\r");  // no %TORYO for the player's own resignation
+    EXPECT_EQ(recordMoves().substr(recordMoves().find("PI\n")), "PI\n+\n+7776FU\n-3334FU\n+2726FU\n");
+    EXPECT_NE(err().find("WARNING: the GUI's move \"-8384FU\" is not sent to the engine: the game is over; start a "
+                         "new one with /NEW\n"),
+              std::string::npos)
+        << err();
+    EXPECT_NE(err().find("WARNING: /MOVE is not sent to the engine: the game is over; start a new one with /NEW\n"),
+              std::string::npos)
+        << err();
+    EXPECT_EQ(countOf(err(), "BONANZA RESIGNED."), 0u);
+    EXPECT_EQ(countOf(err(), "WARNING"), 2u) << err();  // none for the lone sign
+    // A new game is played from the start again.
+    newGame();
+    play("/MOVE", "+7776FU\r");
+    EXPECT_TRUE(sent().ends_with("gameover win\nusinewgame\n" + position("") + std::string(GO))) << sent();
+    EXPECT_EQ(recordMoves().substr(recordMoves().find("PI\n")), "PI\n+\n+7776FU\n");
+    exitBridge();
+}
+
+TEST_F(UsiTest, CapturesPromotionsAndDropsInBothNotations) {
+    // Bishops exchanged on 22 and each dropped again; the engine's answers
+    // as engines write them, with a ponder move and extra blanks.
+    startUsi("moves=3c3d,=bestmove 3a2b ponder B*5e\\n,=bestmove  B*4e \\n\n");
+    newGame();
+    play("+7776FU", "-3334FU\r");
+    play("+8822UM", "-3122GI\r");
+    play("+0055KA", "-0045KA\r");
+    EXPECT_TRUE(sent().ends_with(position("7g7f 3c3d 8h2b+ 3a2b B*5e") + std::string(GO))) << sent();
+    EXPECT_TRUE(recordMoves().ends_with("\n+7776FU\n-3334FU\n+8822UM\n-3122GI\n+0055KA\n-0045KA\n")) << record();
+    exitBridge();
+}
+
+TEST_F(UsiTest, ADeclaredWinEndsTheGameInTheRecordOnly) {
+    startUsi("moves=3c3d\nwin_after=2\n");
+    newGame();
+    play("+7776FU", "-3334FU\r");
+    guiWrite(dir, "+2726FU\r\n");
+    ASSERT_TRUE(waitUntil([&] { return record().find("%KACHI\n") != std::string::npos; }, 10s)) << record();
+    letCyclesPass();
+    EXPECT_EQ(reply(), "-3334FU\r");
+    EXPECT_TRUE(recordMoves().ends_with("\n+2726FU\n%KACHI\n")) << record();
+    EXPECT_NE(err().find("ENGINE DECLARED A WIN (entering king): %KACHI in game.csa. Start a new game with /NEW.\n"),
+              std::string::npos)
+        << err();
+    EXPECT_EQ(countOf(err(), "RESIGNED"), 0u) << err();
+    exitBridge();
+}
+
+TEST_F(UsiTest, ANewGameStopsASearchAndDropsItsMove) {
+    startUsi("moves=3c3d\nthink_ms=2000\n");  // time enough for /MOVE and /NEW, also under Wine
+    newGame();
+    guiWrite(dir, "+7776FU\r\n");
+    ASSERT_TRUE(waitUntil([&] { return sent().ends_with(GO); }, 10s)) << sent();
+    // The engine is thinking already: neither a move nor /MOVE is sent.
+    guiWrite(dir, "+2726FU\r\n");
+    ASSERT_TRUE(waitUntil([&] { return err().find("WARNING: the GUI's move") != std::string::npos; }, 10s)) << err();
+    guiWrite(dir, "/MOVE\r\n");
+    ASSERT_TRUE(waitUntil([&] { return err().find("WARNING: /MOVE") != std::string::npos; }, 10s)) << err();
+    guiWrite(dir, "/NEW\r\n");
+    ASSERT_TRUE(waitUntil([&] { return countOf(received(), "usinewgame\n") == 2 && reply() == "/READY\r\n"; }, 10s))
+        << reply() << "\n" << sent();
+    EXPECT_TRUE(sent().ends_with(position("7g7f") + std::string(GO) + "stop\nusinewgame\n")) << sent();
+    EXPECT_NE(err().find("WARNING: the GUI's move \"+2726FU\" is not sent to the engine: the engine is "
+                                      "still thinking about its move\n"
+                                      "WARNING: /MOVE is not sent to the engine: it is thinking already\n"),
+              std::string::npos)
+        << err();
+    // The stopped search's bestmove came and went unrelayed.
+    ASSERT_TRUE(waitUntil([&] { return transcript().find("bestmove 3c3d") != std::string::npos; }, 10s));
+    EXPECT_EQ(reply(), "/READY\r\n");
+    EXPECT_EQ(record(), "");
+    play("+2726FU", "-3334FU\r");
+    EXPECT_TRUE(sent().ends_with("usinewgame\n" + position("2g2f") + std::string(GO))) << sent();
+    exitBridge();
+}
+
+TEST_F(UsiTest, TheOldEnginesCommandsAreNamedAndLimitTimeSetsTheClocks) {
+    startUsi("moves=3c3d,8c8d\n", std::string(USI_CONFIG) +
+                                      "COMMAND_BEGIN:\n"
+                                      "new\n"
+                                      "book on\n"
+                                      "limit time 1 5\n"
+                                      "ponder off\n"
+                                      "COMMAND_END:\n");
+    newGame();
+    play("+7776FU", "-3334FU\r");
+    play("+2726FU", "-8384FU\r");
+    exitBridge();
+    for (std::string_view line : {"book on", "ponder off"}) {
+        EXPECT_EQ(countOf(err(), "WARNING: marvek.cfg: \"" + std::string(line) +
+                                     "\" in the command block is for bonanza.exe and is not sent to the USI engine "
+                                     "(only \"limit time A B\" is used there)\n"),
+                  1u)
+            << err();
+    }
+    EXPECT_EQ(countOf(err(), "WARNING: marvek.cfg: "), 2u) << err();
+    for (std::string_view command : {"book", "ponder", "limit", "new\n"}) {
+        EXPECT_EQ(countOf(received(), command), 0u) << command;
+    }
+    // One minute each and 5 s a move; the GUI's own time runs from the
+    // start of the game to its move, the engine's from "go" to "bestmove".
+    std::string text = sent();
+    std::vector<std::pair<long, long>> clocks;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        long btime = -1;
+        long wtime = -1;
+        long byoyomi = -1;
+        if (line.starts_with("go ")) {
+            EXPECT_EQ(std::sscanf(line.c_str(), "go btime %ld wtime %ld byoyomi %ld", &btime, &wtime, &byoyomi), 3) << line;
+            EXPECT_EQ(byoyomi, 5000) << line;
+            clocks.emplace_back(btime, wtime);
+        }
+    }
+    ASSERT_EQ(clocks.size(), 2u) << text;
+    EXPECT_LT(clocks[0].first, 60000) << text;
+    EXPECT_EQ(clocks[0].second, 60000) << text;
+    EXPECT_LE(clocks[1].first, clocks[0].first) << text;
+    EXPECT_GT(clocks[1].first, 0) << text;
+    EXPECT_LE(clocks[1].second, 60000) << text;
+}
+
+TEST_F(UsiTest, TheProgramIsFoundFromTheEngineDirectoryAndRunsInItsOwn) {
+    struct Case {
+        std::string configured;                  // USI_ENGINE as written, "@" for the start directory
+        std::filesystem::path programDirectory;  // below the engine directory
+    };
+    std::vector<Case> cases = {
+        {"./bonanza.exe", ""},
+        {"usi engines/my engine.exe", "usi engines"},
+        {"@/bonanza/usi engines/my engine.exe", "usi engines"},
+    };
+    if (onWindows()) cases.push_back({".\\usi engines\\my engine.exe", "usi engines"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.configured);
+        dir = makeStartDir("", "", c.programDirectory.empty());
+        std::string configured = c.configured;
+        if (configured.starts_with("@")) {
+            configured = bridgePath(dir.root) + configured.substr(1);
+            if (onWindows()) std::replace(configured.begin(), configured.end(), '/', '\\');
+        }
+        std::filesystem::path programDirectory = dir.engineDir / c.programDirectory;
+        if (!c.programDirectory.empty()) {
+            std::filesystem::create_directories(programDirectory);
+            std::filesystem::copy_file(launch().engine, programDirectory / "my engine.exe");
+        }
+        writeBytes(programDirectory / "standin.cfg", "mode=usi\nmoves=3c3d\n");
+        writeBytes(dir.root / "marvek.cfg", "MONITOR_INTERVAL:20\nUSI_ENGINE:" + configured + "\n");
+        run = startBridge(dir);
+        // The engine writes its files into its working directory.
+        auto programReceived = [&] { return readBytes(programDirectory / "standin.received"); };
+        ASSERT_TRUE(waitUntil([&] { return programReceived().starts_with("usi\nisready\n"); }, 10s))
+            << err() << "\n" << programReceived();
+        newGame();
+        play("+7776FU", "-3334FU\r");
+        exitBridge();
+        EXPECT_NE(out().find("start: " + configured + "\n"), std::string::npos) << out();
+        EXPECT_EQ(countOf(readBytes(programDirectory / "standin.args"), "\n"), 1u);
+        EXPECT_TRUE(recordMoves().ends_with("+7776FU\n-3334FU\n")) << record();  // in the engine directory
+        removeStartDir(dir);
+    }
+}
+
+// --- faults -------------------------------------------------------------------
+
+TEST_F(UsiTest, AProgramThatCannotBeStartedEndsTheRunWithStatus1) {
+    const std::string notStarted = "ERROR: can't start the USI engine (USI_ENGINE in marvek.cfg): ";
+    const std::string hint = "; give the path of an existing program file there\n";
+    struct Case {
+        const char* program;
+        std::string message;  // on stderr; "@" stands for the engine directory's full path
+    };
+    const std::vector<Case> cases = {
+        {"./no-such-engine.exe", notStarted + "@" + "no-such-engine.exe"},
+        // Windows makes a full path of a directory that does not exist.
+        {"no such dir/engine.exe",
+         onWindows() ? notStarted + "@" + "no such dir\\engine.exe"
+                     : "ERROR: can't start the USI engine \"no such dir/engine.exe\" (USI_ENGINE in marvek.cfg): its "
+                       "directory does not exist; give the full path of the program file\n"},
+        {"no-such-usi-engine", "ERROR: can't start the USI engine \"no-such-usi-engine\" (USI_ENGINE in marvek.cfg): "
+                               "there is no program of that name on PATH; give its full path\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        start("MONITOR_INTERVAL:20\nUSI_ENGINE:" + std::string(c.program) + "\n", "");
+        EXPECT_EQ(exitStatus(), 1);
+        std::string message = c.message;
+        if (std::size_t at = message.find('@'); at != std::string::npos) {
+            message.replace(at, 1, bridgePath(dir.engineDir) + (onWindows() ? "\\" : "/"));
+            EXPECT_NE(err().find(hint), std::string::npos) << err();
+        }
+        EXPECT_NE(err().find(message), std::string::npos) << err();
+        EXPECT_EQ(out().find("start:"), std::string::npos) << out();
+        EXPECT_FALSE(std::filesystem::exists(dir.engineDir / "standin.received"));
+        removeStartDir(dir);
+    }
+}
+
+TEST_F(UsiTest, AProgramThatDoesNotAnswerUsiWithUsiokIsEndedWithStatus1) {
+    struct Case {
+        const char* name;
+        std::string engine;
+        const char* failure;
+        std::string received;    // "usi" only: no option, no "isready"
+        std::string transcript;  // what it said is kept
+    };
+    const std::vector<Case> cases = {
+        {"a silent program", "mode=usi\nusiok=0\n", "did not answer \"usi\" with \"usiok\" within 10 s", "usi\n",
+         ""},
+        // The old engine, here ending after its banner without reading.
+        {"a program that ends", "exit_after_pings=0\n", "ended without answering \"usi\" with \"usiok\"", "",
+         "Stand-in Bonanza 1.0\r\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("MONITOR_INTERVAL:20\nUSI_ENGINE:./bonanza.exe\nUSI_OPTION:Skill Level=3\n", c.engine);
+        EXPECT_EQ(exitStatus(30s), 1);
+        EXPECT_NE(err().find("ERROR: \"" + bridgePath(dir.engineDir / "bonanza.exe") +
+                             "\" (USI_ENGINE in marvek.cfg) " + c.failure + ": is it a USI engine?\n"),
+                  std::string::npos)
+            << err();
+        EXPECT_EQ(received(), c.received);
+        EXPECT_EQ(transcript(), c.transcript);
+        EXPECT_FALSE(engineAlive(dir));
+        removeStartDir(dir);
+    }
+}
+
+TEST_F(UsiTest, AnEngineThatDiesMidGameEndsTheRunWithoutAnswer) {
+    startUsi("moves=3c3d\nexit_after_gui_moves=2\nexit_text=info string bye\n");
+    newGame();
+    play("+7776FU", "-3334FU\r");
+    guiWrite(dir, "+2726FU\r\n");
+    EXPECT_EQ(exitStatus(), 2);  // not 128 + SIGPIPE for the "quit" into a closed pipe
+    EXPECT_EQ(reply(), "-3334FU\r");
+    EXPECT_EQ(transcript(), "bestmove 3c3d\r\r\ninfo string bye");
+    if (!onWindows()) {
+        EXPECT_NE(err().find("No response from bonanza."), std::string::npos) << err();
+    }
+    EXPECT_TRUE(out().ends_with(FAREWELL));
+}
+
+TEST_F(UsiTest, AnEngineThatFallsSilentMidGameIsLeftAfterTheUsualCycles) {
+    startUsi("moves=3c3d\nhang_after_gui_moves=2\n");
+    newGame();
+    play("+7776FU", "-3334FU\r");
+    guiWrite(dir, "+2726FU\r\n");
+    EXPECT_EQ(exitStatus(), 2);
+    EXPECT_EQ(reply(), "-3334FU\r");
+    // It takes no notice of "quit"; it ends once the bridge closes its input.
+    EXPECT_TRUE(sent().ends_with(position("7g7f 3c3d 2g2f") + std::string(GO) + "quit\n")) << sent();
+    EXPECT_FALSE(engineAlive(dir));
+    if (!onWindows()) {
+        EXPECT_NE(err().find("No response from bonanza."), std::string::npos) << err();
+    }
+}
+
+TEST_F(UsiTest, AnEngineThatStaysAfterQuitDoesNotOutliveTheBridge) {
+    startUsi("moves=3c3d\nlinger_ms=60000\n");
+    newGame();
+    play("+7776FU", "-3334FU\r");
+    exitBridge();
+    EXPECT_TRUE(sent().ends_with("quit\n")) << sent();
+    EXPECT_FALSE(engineAlive(dir));
+}
+
+TEST_F(UsiTest, AGuiMoveThatIsNoMoveInThePositionIsNotSent) {
+    struct Case {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"+5554FU", "no piece on 55"},
+        {"+3334FU", "not your piece on 33"},
+        {"-3334FU", "Black (+) is to move"},
+        {"+0055KA", "no KA in hand"},
+        {"+7776TO", "cannot promote outside the zone"},
+        {"+7776KA", "piece on 77 is FU, not KA"},
+        {"+7776", "bad notation"},
+    };
+    startUsi("moves=3c3d\n");
+    newGame();
+    std::string expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string warning = "WARNING: the GUI's move \"" + std::string(c.line) +
+                              "\" is not sent to the engine: " + c.reason;
+        guiWrite(dir, std::string(c.line) + "\r\n");
+        ASSERT_TRUE(waitUntil([&] { return err().find(warning + "\n") != std::string::npos; }, 10s))
+            << err();
+        expected += warning + "\r\n";  // the transcript's line end
+    }
+    letCyclesPass();
+    EXPECT_EQ(transcript(), expected);
+    EXPECT_EQ(reply(), "/READY\r\n");
+    EXPECT_EQ(record(), "");
+    EXPECT_TRUE(sent().ends_with("usinewgame\n")) << sent();
+    // The position is untouched: the next good move is the game's first.
+    play("+7776FU", "-3334FU\r");
+    EXPECT_TRUE(sent().ends_with("usinewgame\n" + position("7g7f") + std::string(GO))) << sent();
+    exitBridge();
+}
+
+TEST_F(UsiTest, ABestmoveThatCannotBePlayedIsNotRelayed) {
+    struct Case {
+        const char* answer;  // the stand-in's moves= item
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"9g9f", "\"bestmove 9g9f\" cannot be played here (not your piece on 9g)"},
+        {"7g7f", "\"bestmove 7g7f\" cannot be played here (no piece on 7g)"},  // Black's pawn has left
+        {"3a2b", "\"bestmove 3a2b\" cannot be played here (own piece on 2b)"},
+        {"3c3d+", "\"bestmove 3c3d+\" cannot be played here (cannot promote outside the zone)"},
+        {"B*5e", "\"bestmove B*5e\" cannot be played here (no KA in hand)"},
+        {"=bestmove 3c3d3 ponder 2g2f\\n", "\"bestmove 3c3d3\" cannot be played here (bad notation)"},
+        {"=bestmove\\n", "\"bestmove \" cannot be played here (bad notation)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        startUsi("moves=" + std::string(c.answer) + "\n");
+        newGame();
+        guiWrite(dir, "+7776FU\r\n");
+        std::string warning = "WARNING: the engine's " + c.warning + "; it is not relayed to the GUI";
+        ASSERT_TRUE(waitUntil([&] { return err().find(warning + "\n") != std::string::npos; }, 10s))
+            << err();
+        letCyclesPass();
+        EXPECT_EQ(reply(), "/READY\r\n");
+        EXPECT_NE(transcript().find(warning + "\r\n"), std::string::npos) << transcript();
+        EXPECT_EQ(recordMoves().substr(recordMoves().find("PI\n")), "PI\n+\n+7776FU\n");
+        exitBridge();
+        removeStartDir(dir);
+    }
+}
+
+}  // namespace
+}  // namespace marvek::e2e
