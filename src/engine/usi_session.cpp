@@ -66,7 +66,8 @@ void takeReadyok(UsiSession& session, EngineChannel& engine) {
     }
 }
 
-void takeBestMove(UsiSession& session, std::string_view rest, std::FILE* transcript, UsiOutput& output) {
+void takeBestMove(UsiSession& session, EngineChannel& engine, std::string_view rest, std::FILE* transcript,
+                  UsiOutput& output) {
     std::string_view after;
     std::string_view move = usiWord(rest, after);
     if (session.bestmovesToDiscard > 0) {
@@ -87,6 +88,8 @@ void takeBestMove(UsiSession& session, std::string_view rest, std::FILE* transcr
         // old engine; a declared win shows in the record and on the console.
         recordLine(session.record, move == "resign" ? "%TORYO" : "%KACHI", sideIndex(mover), elapsedMs / 1000);
         session.game.over = true;
+        // A USI engine is told how the game it ended came out.
+        send(engine, move == "resign" ? "gameover lose\n" : "gameover win\n");
         if (move == "win") {
             tellUser(transcript, "%s",
                      "ENGINE DECLARED A WIN (entering king): %KACHI in game.csa. Start a new game with /NEW.\n");
@@ -299,7 +302,7 @@ void takeUsiOutput(UsiSession& session, EngineChannel& engine, std::string_view 
             return;
         }
         appendTranscript(transcript, piece.raw);
-        if (word == "bestmove") takeBestMove(session, rest, transcript, output);
+        if (word == "bestmove") takeBestMove(session, engine, rest, transcript, output);
     });
     flushTranscript(transcript);
 }

@@ -294,8 +294,9 @@ TEST_F(RealGame, InUsiModeEveryMoveCrossesTheBridgeAndTheEngineIsSentTheWholeGam
                 expected.push_back("go btime 0 wtime 0 byoyomi 0");
             }
         }
-        // A GUI that was mated resigned. (A mated engine resigned itself;
-        // otherwise the GUI stopped at the move limit or a repetition.)
+        // A mated engine resigned and is told it lost; a GUI that was mated
+        // resigned. Otherwise the GUI stopped at the move limit or a repetition.
+        if (!record.end.empty()) expected.push_back("gameover lose");
         if (record.end.empty() && played.replayed.sideToMoveMated) expected.push_back("gameover win");
         expected.push_back("quit");
         EXPECT_EQ(sent, expected);

@@ -133,7 +133,7 @@ TEST_F(UsiTest, AWholeGameToTheEnginesResignation) {
         exitBridge();
 
         EXPECT_EQ(sent(), std::string(SETUP) + "usinewgame\n" + position("7g7f") + std::string(GO) +
-                              position("7g7f 3c3d 2g2f") + std::string(GO) + "quit\n");
+                              position("7g7f 3c3d 2g2f") + std::string(GO) + "gameover lose\nquit\n");
         EXPECT_EQ(countOf(received(), "usinewgame\n"), 1u);
         EXPECT_TRUE(record().starts_with(RECORD_HEADER)) << record();
         EXPECT_TRUE(recordMoves().ends_with("\nPI\n+\n+7776FU\n-3334FU\n+2726FU\n%TORYO\n")) << record();
@@ -216,6 +216,7 @@ TEST_F(UsiTest, ADeclaredWinEndsTheGameInTheRecordOnly) {
     letCyclesPass();
     EXPECT_EQ(reply(), "-3334FU\r");
     EXPECT_TRUE(recordMoves().ends_with("\n+2726FU\n%KACHI\n")) << record();
+    EXPECT_TRUE(sent().ends_with(std::string(GO) + "gameover win\n")) << sent();
     EXPECT_NE(err().find("ENGINE DECLARED A WIN (entering king): %KACHI in game.csa. Start a new game with /NEW.\n"),
               std::string::npos)
         << err();
