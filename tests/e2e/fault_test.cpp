@@ -158,6 +158,10 @@ TEST_F(FaultTest, AHundredMegabyteFloodInOneWriteReachesTheTranscriptWhole) {
         std::error_code ignored;
         return std::filesystem::file_size(log, ignored) == expectedSize;
     }, 120s)) << "transcript size " << std::filesystem::file_size(log);
+    // The flood's closing "pong\r\n" may still be on its way, cut after its
+    // first bytes: an "/EXIT" taken now would end the run with those bytes
+    // held back as engine output. At no pause the bridge reads on at once.
+    std::this_thread::sleep_for(500ms);
     exitBridge();
     // Every line, in order, once; no pong line among them.
     std::ifstream in(log, std::ios::binary);

@@ -75,12 +75,16 @@ TEST_F(GameTest, ResignationAndSlashCommandsInAnyCase) {
     EXPECT_TRUE(waitUntil([&] { return err().find("PLAYER RESIGNED.\n") != std::string::npos; }, 5s));
     send("%KACHI\r\n", "%TORYO\n");  // any other % line is ignored...
     send("/move\r\n", "%TORYO\nmove\n");  // ...but this one is taken
-    send("/MOVE\r\n", "%TORYO\nmove\n");  // a different line, then the same
-    send("/MOVE\r\n", "%TORYO\nmove\n");  // unchanged: not taken again
-    send("/NEWGAME\r\n", std::string("%TORYO\nmove\n") + std::string(INIT));
+    // A line that differs only in case is a new line; the same line written
+    // again is not taken again (given cycles enough to have been seen).
+    send("/MOVE\r\n", "%TORYO\nmove\nmove\n");
+    guiWrite(dir, "/MOVE\r\n");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(withoutPings(received()), "%TORYO\nmove\nmove\n");
+    send("/NEWGAME\r\n", std::string("%TORYO\nmove\nmove\n") + std::string(INIT));
     ASSERT_TRUE(replyIs("/READY\r\n"));
     // After a new game the same line counts again.
-    send("/MOVE\r\n", std::string("%TORYO\nmove\n") + std::string(INIT) + "move\n");
+    send("/MOVE\r\n", std::string("%TORYO\nmove\nmove\n") + std::string(INIT) + "move\n");
     guiWrite(dir, "/EXITNOW\r\n");
     EXPECT_EQ(exitStatus(), 0);
 }
