@@ -15,6 +15,7 @@ bool startEngine(EngineChannel& engine, std::int32_t priority) {
                      ENGINE_PROGRAM, ENGINE_ARGUMENT, ENGINE_PROGRAM, searched);
         return false;
     }
+    std::snprintf(engine.program, sizeof engine.program, "%s", ENGINE_PROGRAM);
     std::printf("start: %s %s\n", ENGINE_PROGRAM, ENGINE_ARGUMENT);
     platform::setChildPriority(engine.process, priorityLevelOf(priority));
     return true;
@@ -29,6 +30,7 @@ bool startEngineProgram(EngineChannel& engine, const char* path, const char* dir
                      searched);
         return false;
     }
+    std::snprintf(engine.program, sizeof engine.program, "%s", path);
     return true;
 }
 
@@ -58,7 +60,7 @@ void closeEngine(EngineChannel& engine) {
         std::fprintf(stderr,
                      "WARNING: %s was still running %d ms after the end of its input; terminating it "
                      "(an engine should end when its input ends)\n",
-                     ENGINE_PROGRAM, ENGINE_EXIT_WAIT_MS);
+                     engine.program, ENGINE_EXIT_WAIT_MS);
         platform::terminateChild(engine.process);
     }
     platform::closePipe(engine.process.outputReader);

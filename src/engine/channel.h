@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "text/text_file.h"
 
 namespace marvek {
 
@@ -13,6 +14,7 @@ inline constexpr const char* ENGINE_ARGUMENT = "csa_shogi";
 
 struct EngineChannel {
     platform::ChildProcess process;
+    char program[LINE_BUFFER_SIZE] = "";  // the program started, for messages
 };
 
 // Starts "bonanza.exe csa_shogi" in the current directory and applies the
