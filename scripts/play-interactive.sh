@@ -2,8 +2,9 @@
 # You against the stand-in engine (thinking with fairy-stockfish) through the
 # bridge, in this terminal: type moves like 7776FU or 7g7f, "help" for more.
 #
-#   scripts/play-interactive.sh [--side +|-]   + (Black, moves first, the
-#                                               default) or -
+#   scripts/play-interactive.sh [--side +|-] [--usi]
+#       --side   + (Black, moves first, the default) or -
+#       --usi    the bridge speaks USI to fairy-stockfish itself
 #   scripts/play-interactive.sh --help         this text
 #
 # MARVEK_THINK_MS sets the engine's time per move (default 1000). The game's
