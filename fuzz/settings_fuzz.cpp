@@ -1,6 +1,7 @@
 // marvek.cfg with any content, read over the defaults. The settings in
 // force, the echo on stderr and the engine's initialisation commands are
 // checked against a plain reading of the file's lines.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -48,6 +49,8 @@ Expected readPlainly(std::string_view file) {
         if (line.empty() || line[0] == '#') continue;
         if (line.starts_with("PRIORITY:")) expected.priority = clampedNumber(line.substr(9));
         if (line.starts_with("MONITOR_INTERVAL:")) expected.interval = clampedNumber(line.substr(17));
+        // The USI keys act wherever they stand and are never engine commands.
+        if (line.starts_with("USI_ENGINE:") || line.starts_with("USI_OPTION:")) continue;
         if (line.starts_with("COMMAND_BEGIN:")) {
             inBlock = true;
         } else if (line.starts_with("COMMAND_END:")) {
@@ -87,19 +90,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(settings->monitorInterval == expected.interval, "the interval is the last MONITOR_INTERVAL: line's", file);
     check(command == expected.initCommand, "the block's lines, in order, as far as they fit", command);
 
-    // The echo tells the settings in force, after the one warning about a
-    // block that did not fit whole.
+    // The echo tells the settings in force (the USI lines only when given),
+    // after the warnings, each a line naming its line of marvek.cfg; one of
+    // them, exactly when the block did not fit whole, says so.
     std::string echo = "set Thread Priority to : " + std::to_string(settings->priority) +
                        "\nset Monitor Interval to : " + std::to_string(settings->monitorInterval) +
                        "\nset Init-Command to :\n" + std::string(command);
+    if (settings->usiEngine[0] != '\0') echo += "set USI Engine to : " + std::string(settings->usiEngine) + "\n";
+    std::string_view options(settings->usiOptions);
+    for (std::size_t end; (end = options.find('\n')) != std::string_view::npos; options.remove_prefix(end + 1)) {
+        echo += "set USI Option to : " + std::string(options.substr(0, end + 1));
+    }
     check(echoed.ends_with(echo), "the echo matches the settings in force", echoed);
     std::string_view before = std::string_view(echoed).substr(0, echoed.size() - echo.size());
-    if (expected.blockFull) {
-        check(before.starts_with("WARNING: marvek.cfg: the engine commands exceed 4047 bytes") &&
-                  before.find('\n') == before.size() - 1,
-              "one warning for a block that does not fit", before);
-    } else {
-        check(before.empty(), "no warning while the block fits", before);
+    std::size_t blockWarnings = 0;
+    for (std::size_t end; (end = before.find('\n')) != std::string_view::npos; before.remove_prefix(end + 1)) {
+        std::string_view warning = before.substr(0, end);
+        constexpr std::string_view PREFIX = "WARNING: marvek.cfg line ";
+        check(warning.starts_with(PREFIX), "only warnings naming a line come before the echo", warning);
+        std::string_view said = warning.substr(PREFIX.size());
+        said.remove_prefix(std::min(said.find_first_not_of("0123456789"), said.size()));
+        if (said.starts_with(": the engine commands exceed 4047 bytes")) ++blockWarnings;
     }
+    check(before.empty(), "every warning is a whole line", before);
+    check(blockWarnings == (expected.blockFull ? 1u : 0u), "one warning exactly when the block does not fit",
+          echoed);
     return 0;
 }
