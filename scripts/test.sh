@@ -45,9 +45,14 @@ summary() {
   local status=$?
   # ctest closes each suite with "N% tests passed, F tests failed out of T"
   # and lists the tests that skipped themselves as "NN - name (Skipped)".
+  # A scenario under Wine that failed once and passed when run again shows
+  # as one "***Failed" line more than the failures counted: say so.
   awk '/tests passed, [0-9]+ tests failed out of/ { failed += $4; total += $NF }
        /^[[:space:]]*[0-9]+ - .*\(Skipped\)$/ { skipped++ }
-       END { printf "marvek: %d passed, %d failed, %d skipped\n", total - failed - skipped, failed, skipped }' "$log"
+       /Test +#[0-9]+: .*\*\*\*Failed/ { attempts++ }
+       END { if (attempts > failed)
+               printf "%d scenario run(s) under Wine failed and were run again (see the log)\n", attempts - failed
+             printf "marvek: %d passed, %d failed, %d skipped\n", total - failed - skipped, failed, skipped }' "$log"
   exit "$status"
 }
 trap summary EXIT
@@ -66,7 +71,11 @@ MARVEK_SOAK_CYCLES=5000 MARVEK_SOAK_VALGRIND="$build/soak-valgrind.log" \
 MARVEK_FUZZ_BUILD="$build/fuzz" "$root/fuzz/run.sh"
 
 echo "== Windows build and tests under Wine"
+# Wine now and then stalls a process start for tens of seconds (seen once in
+# a CreateProcessA of the engine): a scenario against marvek.exe that fails
+# is run once more, shown in the log and counted in the closing lines; one
+# that fails twice fails the run. See docs/windows.md.
 MARVEK_E2E_OUTPUT_DIR="$build/windows/e2e-output" \
   "$root/scripts/windows/test.sh" --build "$build/windows" \
-  --then "ctest --test-dir '$build/linux' -L e2e --output-on-failure" \
+  --then "ctest --test-dir '$build/linux' -L e2e --output-on-failure --repeat until-pass:2" \
   --then "'$root/scripts/windows/zip-check.sh'" 2>&1 | tee -a "$log"
