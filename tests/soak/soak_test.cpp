@@ -110,8 +110,10 @@ TEST_F(Soak, MemoryDescriptorsAndTranscriptHoldOverALongRun) {
     auto sample = [&] {
         std::size_t pings = countOf(received(), "ping\n");
         // Near the chosen cycle "/EXIT" may already be on its way, and the
-        // shutdown closes the transcript: the last look is taken before.
-        if (pings + 10 >= cycles) return;
+        // shutdown closes the engine's input and the transcript: the last
+        // look is taken well before. Without pause the bridge runs some 20
+        // cycles a millisecond, while a look at /proc takes longer.
+        if (pings + 2000 >= cycles) return;
         Descriptors open = descriptors(run.process.pid);
         Sample now{pings, residentKb(run.process.pid), open.kept};
         if (now.residentKb < 0) return;  // ended meanwhile
