@@ -142,9 +142,12 @@ TEST_F(Soak, MemoryDescriptorsAndTranscriptHoldOverALongRun) {
             std::this_thread::sleep_for(200us);
         }
     };
+    bool newGameAsked = false;  // a "/NEW" written, its "/READY" not seen yet
     while (!ended) {
         guiWrite(dir, "/NEW\r\n");
+        newGameAsked = true;
         if (!awaitReply("/READY\r\n")) break;
+        newGameAsked = false;
         ++games;
         repliedThisGame = 0;
         for (std::size_t move = 0; move <= ENGINE_MOVES.size() && !ended; ++move) {
@@ -171,7 +174,11 @@ TEST_F(Soak, MemoryDescriptorsAndTranscriptHoldOverALongRun) {
         expected += move < ENGINE_MOVES.size() ? "move" + ENGINE_MOVES[move] + "\r\r\ninfo tt 000:01\r\r\n"
                                                : std::string("resign\r\r\n");
     }
-    EXPECT_EQ(transcriptNow, expected) << "after " << repliedThisGame << " replies in the last game";
+    // The engine's "/EXIT" can follow a "/NEW" that the bridge took, which
+    // emptied the transcript, before its "/READY" was seen.
+    if (!(newGameAsked && transcriptNow.empty())) {
+        EXPECT_EQ(transcriptNow, expected) << "after " << repliedThisGame << " replies in the last game";
+    }
 
     std::string figures = "soak: " + std::to_string(pings) + " cycles, " + std::to_string(games) + " games, " +
                           std::to_string(replies) + " replies";
