@@ -8,8 +8,6 @@
 namespace marvek {
 namespace {
 
-int sideIndex(shogi::Side side) { return side == shogi::Side::Black ? 0 : 1; }
-
 // A whole non-negative decimal number, at most six digits.
 bool parseCount(std::string_view text, std::int64_t& value) {
     if (text.empty() || text.size() > 6) return false;

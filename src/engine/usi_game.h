@@ -24,6 +24,9 @@ struct TimeControl {
     std::int64_t byoyomiMs = 1000;
 };
 
+// 0 for Black, 1 for White: the index of a side's clock and record totals.
+inline int sideIndex(shogi::Side side) { return side == shogi::Side::Black ? 0 : 1; }
+
 struct UsiGame {
     shogi::Board board;
     shogi::MoveText plies[MAX_PLIES];

@@ -47,6 +47,15 @@ inline std::string_view usiWord(std::string_view line, std::string_view& rest) {
     return word;
 }
 
+// The next line of a text of "\n"-ended lines (the bridge's own settings),
+// taken off the front of `rest`.
+inline std::string_view nextTextLine(std::string_view& rest) {
+    std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    return line;
+}
+
 // What is left in the carry (a last line without its line end), handed out
 // as a piece when the output ends.
 template <typename Take>

@@ -8,7 +8,6 @@
 namespace marvek {
 namespace {
 
-int sideIndex(shogi::Side side) { return side == shogi::Side::Black ? 0 : 1; }
 const char* sideName(shogi::Side side) { return side == shogi::Side::Black ? "Black (+)" : "White (-)"; }
 
 void send(EngineChannel& engine, const char* text) { sendToEngine(engine, text); }
@@ -113,9 +112,7 @@ void takeBestMove(UsiSession& session, EngineChannel& engine, std::string_view r
 void sendOptions(EngineChannel& engine, const char* options) {
     char line[LINE_BUFFER_SIZE];
     for (std::string_view rest = options; !rest.empty();) {
-        std::size_t end = rest.find('\n');
-        std::string_view option = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        std::string_view option = nextTextLine(rest);
         std::size_t equals = option.find('=');
         if (equals == std::string_view::npos) continue;
         std::string_view name = option.substr(0, equals);
@@ -132,9 +129,7 @@ void sendOptions(EngineChannel& engine, const char* options) {
 TimeControl readCommandBlock(const char* initCommand) {
     TimeControl timeControl;
     for (std::string_view rest = initCommand; !rest.empty();) {
-        std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        std::string_view line = nextTextLine(rest);
         if (line.empty() || line == "new" || parseLimitTime(line, timeControl)) continue;
         std::fprintf(stderr,
                      "WARNING: marvek.cfg: \"%.*s\" in the command block is for bonanza.exe and is not sent to the "
