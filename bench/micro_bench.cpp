@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/engine_output.h"
+#include "bonanza/output.h"
 #include "exchange/command_file.h"
 #include "exchange/game_record.h"
 #include "text/text_file.h"

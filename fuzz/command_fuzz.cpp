@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto context = std::make_unique<BridgeContext>();
     setDefaultSettings(context->settings);
+    chooseEngineDialect(*context);
     context->engine.process.inputWriter = engineInput[1];
     std::string last;
     char sideMark = '+';
@@ -84,11 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string sent = drain(engineInput[0]);
         check(sent == expected, "the engine gets what the GUI line asks for", sent + " | expected | " + expected);
         check(context->state == state, "the state follows the GUI line", line);
-        check(context->sideMark[0] == sideMark && context->sideMark[1] == '\0', "the side mark is the last move's sign",
+        check(context->sessions.bonanza.sideMark[0] == sideMark && context->sessions.bonanza.sideMark[1] == '\0', "the side mark is the last move's sign",
               line);
         check(last == context->lastCommand, "the line taken is remembered as it was written", last);
     }
-    closeTranscript(*context);
+    endTranscript(*context, false);
     close(engineInput[0]);
     close(engineInput[1]);
     return 0;

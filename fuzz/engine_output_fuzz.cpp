@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_output.h"
+#include "bonanza/output.h"
 #include "support.h"
 
 using namespace marvek;

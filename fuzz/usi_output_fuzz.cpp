@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/usi_session.h"
+#include "usi/session.h"
 #include "shogi_play.h"
 #include "support.h"
 
@@ -85,24 +85,24 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 // What the GUI's side does before a read, as far as the session allows it
 // without a word on the console (a refusal is checked elsewhere).
-void act(UsiSession& session, EngineChannel& engine, std::FILE* transcript, FuzzedDataProvider& input) {
+void act(UsiSession& session, EngineLink link, FuzzedDataProvider& input) {
     const bool idle = !session.searching && !session.game.over;
     switch (input.ConsumeIntegralInRange<int>(0, 7)) {
         case 0:
         case 1:
-            if (idle) sendUsiMoveRequest(session, engine, transcript);
+            if (idle) sendUsiMoveRequest(session, link);
             break;
         case 2:
             // A game at its longest refuses the move with a warning: not here.
             if (idle && session.game.plyCount < MAX_PLIES) {
                 shogi::Move move = fuzz::chooseMove(session.game.board, input);
-                sendUsiGuiMove(session, engine, shogi::csaMove(move, true).text, transcript);
+                sendUsiGuiMove(session, link, shogi::csaMove(move, true).text);
                 check(session.searching, "a checked GUI move starts a search", shogi::csaMove(move, true).text);
             }
             break;
-        case 3: sendUsiHeartbeat(session, engine); break;
-        case 4: sendUsiNewGame(session, engine); break;
-        case 5: sendUsiResignation(session, engine); break;
+        case 3: sendUsiHeartbeat(session, link); break;
+        case 4: sendUsiNewGame(session, link); break;
+        case 5: sendUsiResignation(session, link); break;
         default: break;
     }
 }
@@ -147,7 +147,7 @@ Expected expect(const UsiSession& session, const std::vector<Piece>& completed) 
     return expected;
 }
 
-void checkReply(const UsiOutput& output, const Expected& expected, const shogi::Board& before,
+void checkReply(const EngineEvents& output, const Expected& expected, const shogi::Board& before,
                 const shogi::Board& after, std::string_view context) {
     check(output.hasReply == !expected.replyMove.empty(), "a reply comes exactly for a playable bestmove", context);
     if (!output.hasReply) {
@@ -209,8 +209,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     auto session = std::make_unique<UsiSession>();
     EngineChannel engine;  // no pipes: what is sent goes nowhere
-    std::FILE* transcript = std::fopen(TRANSCRIPT, "w+b");
-    check(transcript != nullptr, "a transcript file can be made");
+    Transcript transcript{std::fopen(TRANSCRIPT, "w+b")};
+    check(transcript.file != nullptr, "a transcript file can be made");
+    EngineLink link{engine, transcript};
 
     resetGame(session->game, TimeControl{});
     const int plies = input.ConsumeIntegralInRange<int>(0, 40);
@@ -218,12 +219,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(playMove(session->game, fuzz::chooseMove(session->game.board, input), 0), "a chosen move is played");
     }
 
-    UsiLineCarry carry;  // the line reader on its own, beside the session's
+    LineCarry carry;  // the line reader on its own, beside the session's
     std::vector<Piece> pieces;
     std::string output;
     std::vector<std::string> warnings;
     while (input.remaining_bytes() > 0) {
-        act(*session, engine, transcript, input);
+        act(*session, link, input);
         std::string read;
         const int kind = input.ConsumeIntegralInRange<int>(0, 7);
         if (session->searching && kind < 2) {
@@ -246,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         output += read;
 
         std::vector<Piece> completed;
-        forEachUsiLine(carry, read, [&](const UsiLine& piece) {
+        forEachLine(carry, read, [&](const EngineLine& piece) {
             std::size_t at = pieces.empty() ? 0 : pieces.back().at + pieces.back().raw.size();
             pieces.push_back({at, std::string(piece.raw), std::string(piece.line), piece.whole});
             if (piece.whole) completed.push_back(pieces.back());
@@ -254,21 +255,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const Expected expected = expect(*session, completed);
         const shogi::Board before = session->game.board;
-        UsiOutput got;
+        EngineEvents got;
         fuzz::Capture console(2);
-        takeUsiOutput(*session, engine, read, transcript, got);
+        takeUsiOutput(*session, link, read, got);
         std::vector<std::string> told = linesOf(console.finish());
         check(got.answered == expected.answered, "readyok is heard in the read that completes it", output);
         check(static_cast<int>(told.size()) == expected.warnings, "one warning for each bestmove not relayed", output);
         checkReply(got, expected, before, session->game.board, output);
         warnings.insert(warnings.end(), told.begin(), told.end());
     }
-    flushUsiLines(carry, [&](const UsiLine& piece) {
+    flushLines(carry, [&](const EngineLine& piece) {
         std::size_t at = pieces.empty() ? 0 : pieces.back().at + pieces.back().raw.size();
         pieces.push_back({at, std::string(piece.raw), std::string(piece.line), piece.whole});
     });
-    quitUsiEngine(*session, engine, transcript);
-    std::fclose(transcript);
+    quitUsiEngine(*session, link);
+    closeTranscript(transcript);
 
     // The line reader: every byte handed on once, in order; the whole lines
     // those of the uncut output, at the same places; no piece longer than

@@ -11,22 +11,7 @@
 namespace marvek {
 namespace {
 
-void sendPing(BridgeContext& context) {
-    if (context.dialect == EngineDialect::Usi) {
-        sendUsiHeartbeat(context.usi, context.engine);
-        return;
-    }
-    std::snprintf(context.work, sizeof context.work, "ping\n");
-    sendToEngine(context.engine, context.work);
-}
-
-bool startConfiguredEngine(BridgeContext& context) {
-    const BridgeSettings& settings = context.settings;
-    if (settings.usiEngine[0] == '\0') return startEngine(context.engine, settings.priority);
-    context.dialect = EngineDialect::Usi;
-    UsiStartup startup{settings.usiEngine, settings.usiOptions, settings.initCommand, settings.priority};
-    return startUsiEngine(context.usi, context.engine, startup, context.transcript);
-}
+void sendPing(BridgeContext& context) { context.dialect->ping(context.session, engineLink(context)); }
 
 // The heartbeat: an answer clears the count and sends the next ping.
 void countAnswer(BridgeContext& context, bool answered) {
@@ -67,16 +52,14 @@ bool startUp(BridgeContext& context) {
         "This Console is I/F program for bonanza.\n"
         "Don't close this while playing \"VARNEL SHOGI vs bonanza\".\n");
     if (!platform::changeDirectory(ENGINE_DIRECTORY)) warnNoEngineDirectory();
-    openTranscript(context);
-    if (context.transcript != nullptr) std::printf("open: marvek.log\n");
+    if (openTranscript(context.transcript)) std::printf("open: marvek.log\n");
     setDefaultSettings(context.settings);
     readSettings(context.settings);
-    context.sideMark[0] = '+';
-    context.sideMark[1] = '\0';
+    chooseEngineDialect(context);
     context.watermark = 0;
     resetMailbox();
     context.lastCommand[0] = '\0';
-    if (!startConfiguredEngine(context)) return false;
+    if (!context.dialect->start(context.session, engineLink(context), context.settings)) return false;
     context.state = BridgeState::Idle;
     context.watermark = 0;
     sendPing(context);
@@ -96,10 +79,10 @@ bool runCycle(BridgeContext& context) {
 }
 
 void shutDown(BridgeContext& context) {
-    if (context.dialect == EngineDialect::Usi) quitUsiEngine(context.usi, context.engine, context.transcript);
+    context.dialect->quit(context.session, engineLink(context));
     closeEngine(context.engine);
     platform::showNotice("Exit.", "");
-    closeTranscript(context);
+    endTranscript(context, false);
     std::printf("\nExit.\nThank you for playing.\n");
     std::fflush(stdout);
 }
@@ -112,23 +95,29 @@ void handleEngineOutput(BridgeContext& context, std::size_t count) {
         ++context.noResponseCount;
         return;
     }
-    if (context.dialect == EngineDialect::Usi) {
-        UsiOutput output;
-        takeUsiOutput(context.usi, context.engine, chunk, context.transcript, output);
-        if (output.hasReply) writeReplyFile(output.reply);
-        countAnswer(context, output.answered);
-        return;
-    }
-    if (extractEngineMove(context.outgoing, chunk, context.sideMark[0], context.moveCarry) == 1) {
-        writeReplyFile(context.outgoing);
-    }
-    recordEngineOutput(context, chunk);
-    countAnswer(context, holdsPong(chunk, context.pongTail));
+    EngineEvents& events = context.events;
+    events.answered = false;
+    events.hasReply = false;
+    context.dialect->takeOutput(context.session, engineLink(context), chunk, events);
+    if (events.hasReply) writeReplyFile(events.reply);
+    countAnswer(context, events.answered);
+}
+
+void chooseEngineDialect(BridgeContext& context) {
+    ChosenDialect chosen = chooseDialect(context.settings, context.sessions);
+    context.dialect = chosen.table;
+    context.session = chosen.session;
+}
+
+void endTranscript(BridgeContext& context, bool reopen) {
+    if (context.transcript.file != nullptr) context.dialect->closingTranscript(context.session, engineLink(context));
+    closeTranscript(context.transcript);
+    if (reopen) openTranscript(context.transcript);
 }
 
 int runBridge(BridgeContext& context) {
     if (!startUp(context)) {
-        closeTranscript(context);
+        closeTranscript(context.transcript);
         return EXIT_ENGINE_NOT_STARTED;
     }
     int status = EXIT_OK;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 #include "bridge/context.h"
 
@@ -16,21 +15,18 @@ inline constexpr int EXIT_NO_RESPONSE = 2;         // the engine stopped answeri
 
 inline constexpr std::int32_t MAX_CYCLES_WITHOUT_ANSWER = 10;
 
-// The engine directory below the start directory, and the transcript log
-// beside it (a path from inside the engine directory).
+// The engine directory below the start directory.
 inline constexpr const char* ENGINE_DIRECTORY = "bonanza";
-inline constexpr const char* TRANSCRIPT_PATH = "../marvek.log";
 
 // The whole run, from the banner to the farewell; returns the exit status.
 int runBridge(BridgeContext& context);
 
-// Closes the transcript log if open, then opens "../marvek.log" afresh.
-void reopenTranscript(BridgeContext& context);
+// Ends the transcript log if open (what the dialect held back goes in
+// first); with `reopen`, starts "../marvek.log" afresh.
+void endTranscript(BridgeContext& context, bool reopen);
 
-// The transcript log's life and content.
-void openTranscript(BridgeContext& context);
-void closeTranscript(BridgeContext& context);
-void recordEngineOutput(BridgeContext& context, std::string_view chunk);
+// Chooses the engine's dialect from the settings; done once, at start-up.
+void chooseEngineDialect(BridgeContext& context);
 
 // Turns one new GUI line (in context.work) into engine commands and state.
 void dispatchCommand(BridgeContext& context);

@@ -2,41 +2,35 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
+#include "bridge/dialects.h"
 #include "config/settings.h"
 #include "engine/channel.h"
-#include "engine/engine_output.h"
-#include "engine/usi_session.h"
+#include "engine/dialect.h"
+#include "exchange/transcript.h"
 #include "text/text_file.h"
 
 namespace marvek {
-
-// The engine's dialect: the old engine's own pipe dialect ("bonanza.exe
-// csa_shogi": ping/pong, bare CSA moves, "move" lines, its own game.csa) or
-// USI, spoken to the engine that marvek.cfg names (engine/usi_session.h).
-enum class EngineDialect { Bonanza, Usi };
 
 enum class BridgeState : std::int32_t { Idle = 0, Initializing = 1, Playing = 2, Exiting = -1 };
 
 struct BridgeContext {
     BridgeSettings settings;
-    std::FILE* transcript = nullptr;
+    Transcript transcript;
     EngineChannel engine;
-    EngineDialect dialect = EngineDialect::Bonanza;
-    UsiSession usi;
+    // The engine's dialect, chosen once at start-up, and its state.
+    const Dialect* dialect = nullptr;
+    void* session = nullptr;
+    DialectSessions sessions;
     BridgeState state = BridgeState::Idle;
     std::int64_t watermark = 0;  // bytes of game.csa already scanned
-    char sideMark[2] = "+";      // the sign of the GUI's latest move
     char lastCommand[LINE_BUFFER_SIZE] = "";
     char work[LINE_BUFFER_SIZE + 1] = "";
-    char outgoing[LINE_BUFFER_SIZE] = "";
-    char transcriptText[TRANSCRIPT_BUFFER_SIZE] = "";
+    EngineEvents events;  // what the cycle's chunk of engine output gave
     std::int32_t noResponseCount = 0;
-    // What a read boundary left unfinished in the engine's output.
-    MoveLineCarry moveCarry;
-    PongTail pongTail;
-    TranscriptCarry transcriptCarry;
 };
+
+// What the bridge lends the dialect on each call.
+inline EngineLink engineLink(BridgeContext& context) { return {context.engine, context.transcript}; }
 
 }  // namespace marvek

@@ -16,17 +16,11 @@ void upperCase(char* line) {
     }
 }
 
-bool speaksUsi(const BridgeContext& context) { return context.dialect == EngineDialect::Usi; }
-
 void startNewGame(BridgeContext& context) {
-    reopenTranscript(context);
+    endTranscript(context, true);
     resetMailbox();
     context.lastCommand[0] = '\0';
-    if (speaksUsi(context)) {
-        sendUsiNewGame(context.usi, context.engine);
-    } else {
-        sendToEngine(context.engine, context.settings.initCommand);
-    }
+    context.dialect->newGame(context.session, engineLink(context), context.settings);
     context.state = BridgeState::Initializing;
     std::fprintf(stderr, "Initialize... ");
     context.watermark = 0;
@@ -41,12 +35,7 @@ void dispatchSlashCommand(BridgeContext& context) {
             context.state = BridgeState::Exiting;
             break;
         case GuiCommandKind::Move:
-            if (speaksUsi(context)) {
-                sendUsiMoveRequest(context.usi, context.engine, context.transcript);
-                break;
-            }
-            std::snprintf(context.outgoing, sizeof context.outgoing, "move\n");
-            sendToEngine(context.engine, context.outgoing);
+            context.dialect->requestMove(context.session, engineLink(context));
             break;
         case GuiCommandKind::None:
             break;
@@ -61,23 +50,12 @@ void dispatchCommand(BridgeContext& context) {
     switch (line[0]) {
         case '+':
         case '-':
-            std::snprintf(context.sideMark, sizeof context.sideMark, "%.1s", line);
-            if (speaksUsi(context)) {
-                sendUsiGuiMove(context.usi, context.engine, line, context.transcript);
-                break;
-            }
-            std::snprintf(context.outgoing, sizeof context.outgoing, "%s\n", line + 1);
-            sendToEngine(context.engine, context.outgoing);
+            context.dialect->guiMove(context.session, engineLink(context), line);
             break;
         case '%':
             if (isResignCommand(line) == 1) {
                 std::fprintf(stderr, "PLAYER RESIGNED.\n");
-                if (speaksUsi(context)) {
-                    sendUsiResignation(context.usi, context.engine);
-                    break;
-                }
-                std::snprintf(context.outgoing, sizeof context.outgoing, "%%TORYO\n");
-                sendToEngine(context.engine, context.outgoing);
+                context.dialect->resign(context.session, engineLink(context));
             }
             break;
         case '/':
@@ -93,8 +71,8 @@ void watchGameRecord(BridgeContext& context) {
         std::fprintf(stderr, "BONANZA RESIGNED.\n");
         writeReplyFile("%TORYO\n");
     }
-    // A USI engine is told of the new game only once it has said it is ready.
-    if (context.state == BridgeState::Initializing && (!speaksUsi(context) || usiReadyForGame(context.usi)) &&
+    // An engine may need a moment before it can be told of the new game.
+    if (context.state == BridgeState::Initializing && context.dialect->readyForGame(context.session) &&
         scanGameRecord(context.watermark) == 0) {
         writeReplyFile("/READY\n");
         std::fprintf(stderr, "READY.\n");

@@ -7,30 +7,11 @@
 
 namespace marvek {
 
-bool startEngine(EngineChannel& engine, std::int32_t priority) {
-    char searched[LINE_BUFFER_SIZE] = "";
-    if (!platform::startChild(ENGINE_PROGRAM, ENGINE_ARGUMENT, nullptr, engine.process, searched,
-                              sizeof searched)) {
-        std::fprintf(stderr, "ERROR: can't start \"%s %s\": looked for %s in %s\n",
-                     ENGINE_PROGRAM, ENGINE_ARGUMENT, ENGINE_PROGRAM, searched);
-        return false;
-    }
-    std::snprintf(engine.program, sizeof engine.program, "%s", ENGINE_PROGRAM);
-    std::printf("start: %s %s\n", ENGINE_PROGRAM, ENGINE_ARGUMENT);
+bool startEngineProcess(EngineChannel& engine, const char* program, const char* argument, const char* directory,
+                        std::int32_t priority, char* searched, std::size_t searchedSize) {
+    if (!platform::startChild(program, argument, directory, engine.process, searched, searchedSize)) return false;
+    std::snprintf(engine.program, sizeof engine.program, "%s", program);
     platform::setChildPriority(engine.process, priorityLevelOf(priority));
-    return true;
-}
-
-bool startEngineProgram(EngineChannel& engine, const char* path, const char* directory) {
-    char searched[LINE_BUFFER_SIZE] = "";
-    if (!platform::startChild(path, nullptr, directory, engine.process, searched, sizeof searched)) {
-        std::fprintf(stderr,
-                     "ERROR: can't start the USI engine (USI_ENGINE in marvek.cfg): %s; give the path of an "
-                     "existing program file there\n",
-                     searched);
-        return false;
-    }
-    std::snprintf(engine.program, sizeof engine.program, "%s", path);
     return true;
 }
 

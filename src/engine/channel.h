@@ -1,4 +1,5 @@
-// The engine process and the two pipes the bridge drives it through.
+// The engine process and the two pipes the bridge drives it through,
+// whatever dialect the engine speaks.
 #pragma once
 
 #include <cstddef>
@@ -9,21 +10,17 @@
 
 namespace marvek {
 
-inline constexpr const char* ENGINE_PROGRAM = "bonanza.exe";
-inline constexpr const char* ENGINE_ARGUMENT = "csa_shogi";
-
 struct EngineChannel {
     platform::ChildProcess process;
     char program[LINE_BUFFER_SIZE] = "";  // the program started, for messages
 };
 
-// Starts "bonanza.exe csa_shogi" in the current directory and applies the
-// configured priority. On failure prints why on stderr and returns false.
-bool startEngine(EngineChannel& engine, std::int32_t priority);
-
-// Starts the program file at `path` with no arguments in `directory`. On
-// failure prints why on stderr and returns false.
-bool startEngineProgram(EngineChannel& engine, const char* path, const char* directory);
+// Starts `program` (with `argument` unless it is null) in `directory` (the
+// current one when null) on two pipes and applies the configured priority
+// to it. On failure returns false and describes in `searched` where the
+// program was looked for; the dialect says so in its own words.
+bool startEngineProcess(EngineChannel& engine, const char* program, const char* argument, const char* directory,
+                        std::int32_t priority, char* searched, std::size_t searchedSize);
 
 // Sends a NUL-terminated text; the result is not looked at by callers.
 void sendToEngine(EngineChannel& engine, const char* text);

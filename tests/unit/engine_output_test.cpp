@@ -1,4 +1,4 @@
-#include "engine/engine_output.h"
+#include "bonanza/output.h"
 
 #include <string>
 #include <vector>

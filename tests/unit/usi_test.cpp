@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/usi_game.h"
-#include "engine/usi_lines.h"
-#include "engine/usi_record.h"
+#include "usi/game.h"
+#include "engine/line_carry.h"
+#include "usi/record.h"
+#include "text/words.h"
 #include "temp_dir.h"
 
 namespace marvek::test {
@@ -17,48 +18,48 @@ struct Seen {
     std::vector<std::string> lines;  // whole lines, without their line end
 };
 
-void feed(UsiLineCarry& carry, std::string_view chunk, Seen& seen) {
-    forEachUsiLine(carry, chunk, [&](const UsiLine& piece) {
+void feed(LineCarry& carry, std::string_view chunk, Seen& seen) {
+    forEachLine(carry, chunk, [&](const EngineLine& piece) {
         seen.raw.append(piece.raw);
         if (piece.whole) seen.lines.emplace_back(piece.line);
     });
 }
 
-TEST(UsiLines, EveryLineIsSeenWholeOnceWhereverTheReadsAreCut) {
+TEST(EngineLines, EveryLineIsSeenWholeOnceWhereverTheReadsAreCut) {
     const std::string output = "id name Engine 1\r\nreadyok\ninfo depth 3 pv 7g7f\nbestmove 7g7f ponder 3c3d\nusiok";
     const std::vector<std::string> expected = {"id name Engine 1", "readyok", "info depth 3 pv 7g7f",
                                                "bestmove 7g7f ponder 3c3d"};
     for (std::size_t first = 0; first <= output.size(); ++first) {
         for (std::size_t second = first; second <= output.size(); second += 7) {
-            UsiLineCarry carry;
+            LineCarry carry;
             Seen seen;
             feed(carry, std::string_view(output).substr(0, first), seen);
             feed(carry, std::string_view(output).substr(first, second - first), seen);
             feed(carry, std::string_view(output).substr(second), seen);
             EXPECT_EQ(seen.lines, expected) << "cut at " << first << " and " << second;
-            flushUsiLines(carry, [&](const UsiLine& piece) { seen.raw.append(piece.raw); });
+            flushLines(carry, [&](const EngineLine& piece) { seen.raw.append(piece.raw); });
             EXPECT_EQ(seen.raw, output) << "cut at " << first << " and " << second;
         }
     }
 }
 
-TEST(UsiLines, ALineTooLongToHoldIsPassedOnButNeverReadAsACommand) {
+TEST(EngineLines, ALineTooLongToHoldIsPassedOnButNeverReadAsACommand) {
     std::string longLine = "bestmove " + std::string(LINE_BUFFER_SIZE * 2, 'x') + "\n";
     std::string output = longLine + "readyok\n";
-    UsiLineCarry carry;
+    LineCarry carry;
     Seen seen;
     for (std::size_t at = 0; at < output.size(); at += 1000) feed(carry, std::string_view(output).substr(at, 1000), seen);
     EXPECT_EQ(seen.raw, output);
     EXPECT_EQ(seen.lines, std::vector<std::string>{"readyok"});
 }
 
-TEST(UsiLines, FirstWordAndTheRest) {
+TEST(EngineLines, FirstWordAndTheRest) {
     std::string_view rest;
-    EXPECT_EQ(usiWord("bestmove  7g7f ponder 3c3d", rest), "bestmove");
+    EXPECT_EQ(firstWord("bestmove  7g7f ponder 3c3d", rest), "bestmove");
     EXPECT_EQ(rest, "7g7f ponder 3c3d");
-    EXPECT_EQ(usiWord("  readyok", rest), "readyok");
+    EXPECT_EQ(firstWord("  readyok", rest), "readyok");
     EXPECT_EQ(rest, "");
-    EXPECT_EQ(usiWord("", rest), "");
+    EXPECT_EQ(firstWord("", rest), "");
 }
 
 TEST(UsiGameTest, LimitTimeGivesMainTimeAndByoyomi) {

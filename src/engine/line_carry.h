@@ -1,4 +1,4 @@
-// A USI engine speaks in lines, but a read may end anywhere: the line being
+// An engine speaks in lines, but a read may end anywhere: the line being
 // read when a chunk ends is carried into the next one, so every line is
 // handled whole, once, whatever the cuts.
 #pragma once
@@ -10,7 +10,7 @@
 
 namespace marvek {
 
-struct UsiLineCarry {
+struct LineCarry {
     char text[LINE_BUFFER_SIZE] = "";
     std::size_t length = 0;
     bool overlong = false;  // the current line outgrew the buffer: it is passed on in pieces
@@ -20,51 +20,26 @@ struct UsiLineCarry {
 // included) and, for a whole line, its text without the line end
 // (`line`; CR dropped). `whole` is false for the pieces of an overlong line,
 // which are never read as commands.
-struct UsiLine {
+struct EngineLine {
     std::string_view raw;
     std::string_view line;
     bool whole = false;
 };
 
-// Calls take(UsiLine) for every line the chunk completes, in order, and for
+// Calls take(EngineLine) for every line the chunk completes, in order, and for
 // the pieces of a line too long to hold.
 template <typename Take>
-void forEachUsiLine(UsiLineCarry& carry, std::string_view chunk, Take take);
-
-// The first word of a line; `rest` gets what follows it, blanks skipped.
-inline std::string_view usiWord(std::string_view line, std::string_view& rest) {
-    std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string_view::npos) {
-        rest = {};
-        return {};
-    }
-    line.remove_prefix(start);
-    std::size_t end = line.find_first_of(" \t");
-    std::string_view word = line.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : line.substr(end);
-    std::size_t next = rest.find_first_not_of(" \t");
-    rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next);
-    return word;
-}
-
-// The next line of a text of "\n"-ended lines (the bridge's own settings),
-// taken off the front of `rest`.
-inline std::string_view nextTextLine(std::string_view& rest) {
-    std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    return line;
-}
+void forEachLine(LineCarry& carry, std::string_view chunk, Take take);
 
 // What is left in the carry (a last line without its line end), handed out
 // as a piece when the output ends.
 template <typename Take>
-void flushUsiLines(UsiLineCarry& carry, Take take);
+void flushLines(LineCarry& carry, Take take);
 
 // --- implementation --------------------------------------------------------
 
 template <typename Take>
-void forEachUsiLine(UsiLineCarry& carry, std::string_view chunk, Take take) {
+void forEachLine(LineCarry& carry, std::string_view chunk, Take take) {
     while (!chunk.empty()) {
         std::size_t lineFeed = chunk.find('\n');
         std::size_t pieceSize = lineFeed == std::string_view::npos ? chunk.size() : lineFeed + 1;
@@ -72,8 +47,8 @@ void forEachUsiLine(UsiLineCarry& carry, std::string_view chunk, Take take) {
         chunk.remove_prefix(pieceSize);
         if (carry.length + piece.size() > sizeof carry.text) {
             // Too long to be a command: pass it on as it came.
-            if (carry.length > 0) take(UsiLine{std::string_view(carry.text, carry.length), {}, false});
-            take(UsiLine{piece, {}, false});
+            if (carry.length > 0) take(EngineLine{std::string_view(carry.text, carry.length), {}, false});
+            take(EngineLine{piece, {}, false});
             carry.length = 0;
             carry.overlong = lineFeed == std::string_view::npos;
             continue;
@@ -82,11 +57,11 @@ void forEachUsiLine(UsiLineCarry& carry, std::string_view chunk, Take take) {
         if (lineFeed == std::string_view::npos) break;
         std::string_view raw(carry.text, carry.length);
         if (carry.overlong) {
-            take(UsiLine{raw, {}, false});
+            take(EngineLine{raw, {}, false});
         } else {
             std::string_view line = raw.substr(0, raw.size() - 1);
             while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            take(UsiLine{raw, line, true});
+            take(EngineLine{raw, line, true});
         }
         carry.length = 0;
         carry.overlong = false;
@@ -94,8 +69,8 @@ void forEachUsiLine(UsiLineCarry& carry, std::string_view chunk, Take take) {
 }
 
 template <typename Take>
-void flushUsiLines(UsiLineCarry& carry, Take take) {
-    if (carry.length > 0) take(UsiLine{std::string_view(carry.text, carry.length), {}, false});
+void flushLines(LineCarry& carry, Take take) {
+    if (carry.length > 0) take(EngineLine{std::string_view(carry.text, carry.length), {}, false});
     carry.length = 0;
     carry.overlong = false;
 }

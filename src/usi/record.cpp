@@ -1,4 +1,4 @@
-#include "engine/usi_record.h"
+#include "usi/record.h"
 
 #include <ctime>
 

@@ -1,9 +1,9 @@
-#include "engine/usi_game.h"
+#include "usi/game.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/usi_lines.h"
+#include "text/words.h"
 
 namespace marvek {
 namespace {
@@ -31,7 +31,7 @@ void resetGame(UsiGame& game, const TimeControl& timeControl) {
 
 bool parseLimitTime(std::string_view line, TimeControl& timeControl) {
     std::string_view words[5];
-    for (std::string_view& word : words) word = usiWord(line, line);
+    for (std::string_view& word : words) word = firstWord(line, line);
     std::int64_t minutes = 0;
     std::int64_t seconds = 0;
     if (words[0] != "limit" || words[1] != "time" || !parseCount(words[2], minutes) ||

@@ -8,27 +8,20 @@
 #include <cstdio>
 #include <string_view>
 
-#include "engine/channel.h"
-#include "engine/usi_game.h"
-#include "engine/usi_lines.h"
-#include "engine/usi_record.h"
+#include "config/settings.h"
+#include "engine/dialect.h"
+#include "engine/line_carry.h"
+#include "usi/game.h"
+#include "usi/record.h"
 
 namespace marvek {
 
 inline constexpr int USI_HANDSHAKE_MS = 10000;  // "usi" must be answered by "usiok" within this
 
-// What the engine is told at start, taken from marvek.cfg.
-struct UsiStartup {
-    const char* program;      // USI_ENGINE
-    const char* options;      // "name=value\n" lines of USI_OPTION
-    const char* initCommand;  // the command block: only "limit time A B" is used
-    std::int32_t priority;
-};
-
 struct UsiSession {
     UsiGame game;
     UsiRecord record;
-    UsiLineCarry lines;
+    LineCarry lines;  // the line the last chunk of output ended in
     TimeControl timeControl;
     int readyoksAwaited = 0;        // "isready" sent and not answered yet
     int readyoksBeforeNewGame = 0;  // > 0: "usinewgame" goes after that many more "readyok"
@@ -39,36 +32,29 @@ struct UsiSession {
     char command[POSITION_COMMAND_SIZE] = "";
 };
 
-// What one chunk of the engine's output gave the bridge.
-struct UsiOutput {
-    bool answered = false;           // a "readyok": the heartbeat's answer
-    bool hasReply = false;           // `reply` holds the engine's move for command.b2g
-    char reply[shogi::MOVE_TEXT_SIZE + 1] = "";  // the sign, the CSA move, CR
-};
-
 // Starts the program, asks "usi" and waits for "usiok" (what the engine says
 // meanwhile goes to the transcript), then sends the options. False, with the
 // reason on stderr and the program terminated, when it is missing or is no
 // USI engine.
-bool startUsiEngine(UsiSession& session, EngineChannel& engine, const UsiStartup& startup, std::FILE* transcript);
+bool startUsiEngine(UsiSession& session, EngineLink link, const BridgeSettings& settings);
 
 // The heartbeat's "ping": "isready", unless one is still unanswered.
-void sendUsiHeartbeat(UsiSession& session, EngineChannel& engine);
+void sendUsiHeartbeat(UsiSession& session, EngineLink link);
 
 // A GUI move line with its sign ("+7776FU"): checked against the position,
 // then sent as the whole game and a "go"; a move that fails the check is
 // named with its reason on stderr and in the transcript, and not sent.
-void sendUsiGuiMove(UsiSession& session, EngineChannel& engine, std::string_view line, std::FILE* transcript);
+void sendUsiGuiMove(UsiSession& session, EngineLink link, std::string_view line);
 
 // "/MOVE": the engine moves for the side to move.
-void sendUsiMoveRequest(UsiSession& session, EngineChannel& engine, std::FILE* transcript);
+void sendUsiMoveRequest(UsiSession& session, EngineLink link);
 
 // The GUI's player resigns: "gameover win".
-void sendUsiResignation(UsiSession& session, EngineChannel& engine);
+void sendUsiResignation(UsiSession& session, EngineLink link);
 
 // "/NEW": the start position, game.csa afresh, "isready" and, once it is
 // answered, "usinewgame".
-void sendUsiNewGame(UsiSession& session, EngineChannel& engine);
+void sendUsiNewGame(UsiSession& session, EngineLink link);
 
 // True once the engine has been told of the new game ("/READY" may go).
 bool usiReadyForGame(const UsiSession& session);
@@ -76,11 +62,10 @@ bool usiReadyForGame(const UsiSession& session);
 // Handles one chunk of output: "readyok" answers the heartbeat and is kept
 // out of the transcript; "bestmove" is played, recorded and handed back as
 // the reply; every other line goes to the transcript as it came.
-void takeUsiOutput(UsiSession& session, EngineChannel& engine, std::string_view chunk, std::FILE* transcript,
-                   UsiOutput& output);
+void takeUsiOutput(UsiSession& session, EngineLink link, std::string_view chunk, EngineEvents& events);
 
 // Before the engine is closed: "quit", the rest of a last line into the
 // transcript, game.csa closed.
-void quitUsiEngine(UsiSession& session, EngineChannel& engine, std::FILE* transcript);
+void quitUsiEngine(UsiSession& session, EngineLink link);
 
 }  // namespace marvek

@@ -1,0 +1,24 @@
+# The bridge's sources but its entry point, for the program, the tests and
+# the fuzz targets alike. MARVEK_SOURCE_ROOT is the project's top folder.
+set(MARVEK_CORE_SOURCES
+  src/bridge/bridge.cpp
+  src/bridge/dispatch.cpp
+  src/bonanza/dialect.cpp
+  src/bonanza/output.cpp
+  src/config/settings.cpp
+  src/engine/channel.cpp
+  src/exchange/command_file.cpp
+  src/exchange/game_record.cpp
+  src/exchange/reply_file.cpp
+  src/exchange/transcript.cpp
+  src/text/text_file.cpp
+  src/usi/dialect.cpp
+  src/usi/game.cpp
+  src/usi/record.cpp
+  src/usi/session.cpp
+)
+set(MARVEK_PLATFORM_POSIX_SOURCES src/platform/posix.cpp)
+set(MARVEK_PLATFORM_WIN32_SOURCES src/platform/win32.cpp)
+list(TRANSFORM MARVEK_CORE_SOURCES PREPEND ${MARVEK_SOURCE_ROOT}/)
+list(TRANSFORM MARVEK_PLATFORM_POSIX_SOURCES PREPEND ${MARVEK_SOURCE_ROOT}/)
+list(TRANSFORM MARVEK_PLATFORM_WIN32_SOURCES PREPEND ${MARVEK_SOURCE_ROOT}/)

@@ -1,0 +1,60 @@
+// What the bridge asks of an engine, whatever dialect it speaks: one table
+// of entries per dialect (the old engine's pipe dialect in src/bonanza, USI
+// in src/usi), chosen once at start-up. The bridge calls through the table
+// and never asks which dialect it has; an entry that means nothing to a
+// dialect does nothing there.
+#pragma once
+
+#include <string_view>
+
+#include "config/settings.h"
+#include "engine/channel.h"
+#include "exchange/transcript.h"
+#include "text/text_file.h"
+
+namespace marvek {
+
+// What the bridge lends a dialect for one call: the engine's pipes and the
+// transcript log.
+struct EngineLink {
+    EngineChannel& channel;
+    Transcript& transcript;
+};
+
+// What a chunk of the engine's output gave the bridge.
+struct EngineEvents {
+    bool answered = false;  // the heartbeat's answer: the no-response count starts again
+    bool hasReply = false;  // `reply` goes into command.b2g
+    char reply[LINE_BUFFER_SIZE];
+};
+
+// Each entry gets the dialect's own state (`session`, held by value in the
+// run's context) and the link; the dialect writes the engine's output and
+// its own notices into the transcript.
+struct Dialect {
+    // Starts the engine and brings it to where the first heartbeat may go;
+    // false, with the reason on stderr and nothing left running, when it
+    // cannot.
+    bool (*start)(void* session, EngineLink link, const BridgeSettings& settings);
+    // The heartbeat's question; its answer shows as EngineEvents::answered.
+    void (*ping)(void* session, EngineLink link);
+    // "/NEW": the engine is told of a new game.
+    void (*newGame)(void* session, EngineLink link, const BridgeSettings& settings);
+    // A GUI move line, upper-cased, with its sign ("+7776FU", or a lone sign).
+    void (*guiMove)(void* session, EngineLink link, std::string_view line);
+    // "/MOVE": the engine moves for the side to move.
+    void (*requestMove)(void* session, EngineLink link);
+    // The GUI's player resigned ("%TORYO").
+    void (*resign)(void* session, EngineLink link);
+    // True once "/READY" may go to the GUI after a "/NEW".
+    bool (*readyForGame)(const void* session);
+    // One chunk of the engine's output (never empty).
+    void (*takeOutput)(void* session, EngineLink link, std::string_view chunk, EngineEvents& events);
+    // The transcript is about to be closed (at "/NEW" and at the end): what
+    // the dialect held back of the engine's output goes in first.
+    void (*closingTranscript)(void* session, EngineLink link);
+    // The run ends: the last words to the engine before its input is closed.
+    void (*quit)(void* session, EngineLink link);
+};
+
+}  // namespace marvek
