@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "platform/platform.h"
 
@@ -44,77 +43,136 @@ bool makePipe(int ends[2]) {
     return ends[0] >= 0 && ends[1] >= 0;
 }
 
-bool isRegularFile(const std::string& path) {
+bool isRegularFile(const char* path) {
     struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string ownDirectory() {
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return {};
-    std::string self(path, static_cast<std::size_t>(length));
-    std::size_t slash = self.rfind('/');
-    return slash == std::string::npos ? std::string{} : self.substr(0, slash == 0 ? 1 : slash);
-}
+// Text put together piece by piece in a caller's buffer: what does not fit
+// is cut off, as snprintf cuts it, and the buffer always holds a string.
+struct TextBuffer {
+    char* data;
+    std::size_t size;
+    std::size_t used = 0;
 
-// Where findProgram looked and what it found there.
-struct ProgramSearch {
-    std::string found;           // the first executable file; empty when none
-    std::string notExecutable;   // the first file met before it that lacks the execute permission
-    std::string searched;        // every place looked in, for the message
+    TextBuffer(char* buffer, std::size_t bufferSize) : data(buffer), size(bufferSize) {
+        if (size > 0) data[0] = '\0';
+    }
+
+    void add(const char* text, std::size_t length) {
+        if (size == 0) return;
+        std::size_t room = size - 1 - used;
+        if (length > room) length = room;
+        std::memcpy(data + used, text, length);
+        used += length;
+        data[used] = '\0';
+    }
+
+    void add(const char* text) { add(text, std::strlen(text)); }
 };
+
+// directory (its first `length` characters) + "/" + name in `path`; false
+// when that does not fit, and then no system call would take it either
+// (PATH_MAX counts the closing NUL).
+bool joinPath(char (&path)[PATH_MAX], const char* directory, std::size_t length, const char* name) {
+    std::size_t nameLength = std::strlen(name);
+    if (length + 1 + nameLength >= sizeof path) return false;
+    std::memcpy(path, directory, length);
+    path[length] = '/';
+    std::memcpy(path + length + 1, name, nameLength + 1);
+    return true;
+}
+
+// The directory of the bridge's own program file; empty when unknown.
+void ownDirectory(char (&directory)[PATH_MAX]) {
+    ssize_t length = readlink("/proc/self/exe", directory, sizeof directory - 1);
+    if (length <= 0) {
+        directory[0] = '\0';
+        return;
+    }
+    directory[length] = '\0';
+    char* slash = std::strrchr(directory, '/');
+    if (slash == nullptr) {
+        directory[0] = '\0';
+        return;
+    }
+    slash[slash == directory ? 1 : 0] = '\0';
+}
+
+// What findProgram found.
+struct ProgramSearch {
+    char found[PATH_MAX] = "";          // the first executable file; empty when none
+    char notExecutable[PATH_MAX] = "";  // the first file met before it that lacks the execute permission
+};
+
+void lookAt(ProgramSearch& search, const char* candidate) {
+    if (search.found[0] != '\0' || !isRegularFile(candidate)) return;
+    // A regular file's path is shorter than PATH_MAX, so it fits.
+    if (access(candidate, X_OK) == 0) {
+        std::snprintf(search.found, sizeof search.found, "%s", candidate);
+    } else if (search.notExecutable[0] == '\0') {
+        std::snprintf(search.notExecutable, sizeof search.notExecutable, "%s", candidate);
+    }
+}
+
+void lookIn(ProgramSearch& search, const char* directory, std::size_t length, const char* program) {
+    char candidate[PATH_MAX];
+    if (joinPath(candidate, directory, length, program)) lookAt(search, candidate);
+}
 
 // The Windows search order, as far as Linux has it: the directory of the
 // bridge's own program file, the current directory, then PATH. Every place
 // is named in `searched`, also those after the one the program was found in.
-ProgramSearch findProgram(const char* program) {
-    ProgramSearch search;
-    auto lookAt = [&](const std::string& candidate) {
-        if (!search.found.empty() || !isRegularFile(candidate)) return;
-        if (access(candidate.c_str(), X_OK) == 0) {
-            search.found = candidate;
-        } else if (search.notExecutable.empty()) {
-            search.notExecutable = candidate;
-        }
-    };
-    auto lookIn = [&](const std::string& directory) { lookAt(directory + "/" + program); };
+void findProgram(const char* program, ProgramSearch& search, TextBuffer& searched) {
     // A program named with a directory is taken as it is.
     if (std::strchr(program, '/') != nullptr) {
-        search.searched = program;
-        lookAt(program);
-        return search;
+        searched.add(program);
+        lookAt(search, program);
+        return;
     }
-    std::string directories[2] = {ownDirectory(), "."};
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) != nullptr) directories[1] = cwd;
-    for (const std::string& directory : directories) {
-        if (directory.empty()) continue;
-        search.searched += directory + ", ";
-        lookIn(directory);
+    char own[PATH_MAX];
+    ownDirectory(own);
+    char current[PATH_MAX];
+    if (getcwd(current, sizeof current) == nullptr) std::snprintf(current, sizeof current, ".");
+    const char* directories[2] = {own, current};
+    for (const char* directory : directories) {
+        if (directory[0] == '\0') continue;
+        searched.add(directory);
+        searched.add(", ");
+        lookIn(search, directory, std::strlen(directory), program);
     }
     const char* path = std::getenv("PATH");
-    search.searched += std::string("PATH (") + (path != nullptr ? path : "") + ")";
+    searched.add("PATH (");
+    searched.add(path != nullptr ? path : "");
+    searched.add(")");
     for (const char* start = path; start != nullptr && *start != '\0';) {
         const char* end = std::strchr(start, ':');
-        std::string directory(start, end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start));
-        lookIn(directory.empty() ? std::string(".") : directory);
+        std::size_t length = end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start);
+        if (length == 0) {
+            lookIn(search, ".", 1, program);
+        } else {
+            lookIn(search, start, length, program);
+        }
         start = end != nullptr ? end + 1 : nullptr;
     }
-    return search;
 }
 
 // Why a program that was found cannot run, in words a user can act on.
-std::string whyItCannotRun(const std::string& path, int error) {
+void whyItCannotRun(TextBuffer& message, const char* path, int error) {
+    message.add("found ");
+    message.add(path);
     if (error == ENOEXEC) {
-        return "found " + path + ", but it is not a program for this system (" + std::strerror(error) +
-               "): put a Linux build of the engine there";
+        message.add(", but it is not a program for this system (");
+        message.add(std::strerror(error));
+        message.add("): put a Linux build of the engine there");
+    } else if (error == EACCES) {
+        message.add(", but it may not be run (");
+        message.add(std::strerror(error));
+        message.add("): check the permissions of the file and its directories");
+    } else {
+        message.add(", but it could not run: ");
+        message.add(std::strerror(error));
     }
-    if (error == EACCES) {
-        return "found " + path + ", but it may not be run (" + std::strerror(error) +
-               "): check the permissions of the file and its directories";
-    }
-    return "found " + path + ", but it could not run: " + std::strerror(error);
 }
 
 }  // namespace
@@ -130,15 +188,20 @@ bool changeDirectory(const char* path) { return chdir(path) == 0; }
 
 bool fullPath(const char* path, char* buffer, std::size_t size) {
     // The directory part must exist for realpath; the name behind it need not.
-    std::string relative(path);
-    std::size_t slash = relative.rfind('/');
-    std::string directory = slash == std::string::npos ? "." : relative.substr(0, slash == 0 ? 1 : slash);
-    std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    const char* slash = std::strrchr(path, '/');
+    char directory[PATH_MAX] = ".";
+    const char* name = path;
+    if (slash != nullptr) {
+        std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+        if (length >= sizeof directory) return false;
+        std::memcpy(directory, path, length);
+        directory[length] = '\0';
+        name = slash + 1;
+    }
     char resolved[PATH_MAX];
-    if (realpath(directory.c_str(), resolved) == nullptr) return false;
-    std::string full(resolved);
-    if (!name.empty()) full += (full == "/" ? "" : "/") + name;
-    return std::snprintf(buffer, size, "%s", full.c_str()) < static_cast<int>(size);
+    if (realpath(directory, resolved) == nullptr) return false;
+    const char* separator = name[0] == '\0' || std::strcmp(resolved, "/") == 0 ? "" : "/";
+    return std::snprintf(buffer, size, "%s%s%s", resolved, separator, name) < static_cast<int>(size);
 }
 
 void showNotice(const char* text, const char* caption) {
@@ -164,15 +227,17 @@ bool removeFile(const char* path) { return unlink(path) == 0; }
 
 bool startChild(const char* program, const char* argument, const char* directory, ChildProcess& child,
                 char* searched, std::size_t searchedSize) {
-    ProgramSearch search = findProgram(program);
-    std::string found = search.found;
-    if (found.empty() && !search.notExecutable.empty()) {
-        std::snprintf(searched, searchedSize, "%s; found %s, but it is not executable: chmod +x %s",
-                      search.searched.c_str(), search.notExecutable.c_str(), search.notExecutable.c_str());
+    TextBuffer message(searched, searchedSize);
+    ProgramSearch search;
+    findProgram(program, search, message);
+    if (search.found[0] == '\0' && search.notExecutable[0] != '\0') {
+        message.add("; found ");
+        message.add(search.notExecutable);
+        message.add(", but it is not executable: chmod +x ");
+        message.add(search.notExecutable);
         return false;
     }
-    std::snprintf(searched, searchedSize, "%s", search.searched.c_str());
-    if (found.empty()) return false;
+    if (search.found[0] == '\0') return false;
 
     // A write to an engine that has ended must fail, not kill the bridge.
     signal(SIGPIPE, SIG_IGN);
@@ -199,13 +264,15 @@ bool startChild(const char* program, const char* argument, const char* directory
 
     // The found path is absolute unless the program was named relative to
     // the current directory: the child, started elsewhere, needs it whole.
+    char found[2 * PATH_MAX];
+    std::snprintf(found, sizeof found, "%s", search.found);
     if (directory != nullptr && found[0] != '/') {
         char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd) != nullptr) found = std::string(cwd) + "/" + found;
+        if (getcwd(cwd, sizeof cwd) != nullptr) std::snprintf(found, sizeof found, "%s/%s", cwd, search.found);
     }
     char* arguments[] = {const_cast<char*>(program), const_cast<char*>(argument), nullptr};
     pid_t pid = -1;
-    int error = posix_spawn(&pid, found.c_str(), &actions, &attributes, arguments, environ);
+    int error = posix_spawn(&pid, found, &actions, &attributes, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(input[0]);
@@ -213,8 +280,8 @@ bool startChild(const char* program, const char* argument, const char* directory
     if (error != 0) {
         close(input[1]);
         close(output[0]);
-        std::snprintf(searched, searchedSize, "%s; %s", search.searched.c_str(),
-                      whyItCannotRun(found, error).c_str());
+        message.add("; ");
+        whyItCannotRun(message, found, error);
         return false;
     }
     child.process = pid;
@@ -290,11 +357,12 @@ bool findOnPath(const char* name, char* found, std::size_t size) {
     const char* path = std::getenv("PATH");
     for (const char* start = path; start != nullptr && *start != '\0';) {
         const char* end = std::strchr(start, ':');
-        std::string directory(start, end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start));
-        std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + name;
-        if (isRegularFile(candidate) && access(candidate.c_str(), X_OK) == 0) {
-            int length = std::snprintf(found, size, "%s", candidate.c_str());
-            return length >= 0 && static_cast<std::size_t>(length) < size;
+        std::size_t length = end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start);
+        char candidate[PATH_MAX];
+        bool fits = length == 0 ? joinPath(candidate, ".", 1, name) : joinPath(candidate, start, length, name);
+        if (fits && isRegularFile(candidate) && access(candidate, X_OK) == 0) {
+            int written = std::snprintf(found, size, "%s", candidate);
+            return written >= 0 && static_cast<std::size_t>(written) < size;
         }
         start = end != nullptr ? end + 1 : nullptr;
     }
