@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "bridge/bridge.h"
-#include "platform/platform.h"
+#include "platform/file.h"
 
 namespace marvek {
 namespace {

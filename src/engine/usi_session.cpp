@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "platform/process.h"
 #include "text/text_file.h"
 
 namespace marvek {

@@ -15,7 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "platform/notice.h"
+#include "platform/pipe.h"
+#include "platform/process.h"
 
 extern char** environ;
 

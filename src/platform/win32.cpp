@@ -14,14 +14,18 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "platform/notice.h"
+#include "platform/pipe.h"
+#include "platform/process.h"
 
 namespace marvek::platform {
 namespace {
 
 constexpr std::size_t PATH_BUFFER_SIZE = MAX_PATH + 1;
 
-// A Handle is an intptr_t so platform.h needs no Windows header; NO_HANDLE
+// A Handle is an intptr_t so handle.h needs no Windows header; NO_HANDLE
 // (-1) has the same bits as INVALID_HANDLE_VALUE.
 HANDLE toWin32(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 Handle fromWin32(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
