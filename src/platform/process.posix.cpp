@@ -1,24 +1,20 @@
-// The platform layer on POSIX systems (Linux).
+// The engine process on POSIX systems (Linux).
 #include <fcntl.h>
 #include <limits.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
-#include "platform/file.h"
-#include "platform/notice.h"
-#include "platform/pipe.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -181,54 +177,6 @@ void whyItCannotRun(TextBuffer& message, const char* path, int error) {
 
 }  // namespace
 
-void sleepMilliseconds(int milliseconds) {
-    if (milliseconds <= 0) return;
-    struct timespec wait = {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-    }
-}
-
-bool changeDirectory(const char* path) { return chdir(path) == 0; }
-
-bool fullPath(const char* path, char* buffer, std::size_t size) {
-    // The directory part must exist for realpath; the name behind it need not.
-    const char* slash = std::strrchr(path, '/');
-    char directory[PATH_MAX] = ".";
-    const char* name = path;
-    if (slash != nullptr) {
-        std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
-        if (length >= sizeof directory) return false;
-        std::memcpy(directory, path, length);
-        directory[length] = '\0';
-        name = slash + 1;
-    }
-    char resolved[PATH_MAX];
-    if (realpath(directory, resolved) == nullptr) return false;
-    const char* separator = name[0] == '\0' || std::strcmp(resolved, "/") == 0 ? "" : "/";
-    return std::snprintf(buffer, size, "%s%s%s", resolved, separator, name) < static_cast<int>(size);
-}
-
-void showNotice(const char* text, const char* caption) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "[%s] %s\n(press Enter)\n", caption[0] != '\0' ? caption : "marvek", text);
-    // Any line, or the end of input, acknowledges the notice.
-    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
-    }
-}
-
-std::FILE* openSharedFile(const char* path, FileMode mode) {
-    return std::fopen(path, mode == FileMode::Read ? "rbe" : "wbe");
-}
-
-std::int64_t fileLength(std::FILE* file) {
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-    return static_cast<std::int64_t>(info.st_size);
-}
-
-// unlink, not remove(): an empty directory named like a mailbox file stays.
-bool removeFile(const char* path) { return unlink(path) == 0; }
-
 bool startChild(const char* program, const char* argument, const char* directory, ChildProcess& child,
                 char* searched, std::size_t searchedSize) {
     TextBuffer message(searched, searchedSize);
@@ -312,72 +260,6 @@ bool setChildPriority(const ChildProcess& child, PriorityLevel level) {
     return setpriority(PRIO_PROCESS, static_cast<id_t>(child.process), nice) == 0;
 }
 
-bool writePipe(Handle pipe, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = write(static_cast<int>(pipe), data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Pipes on POSIX have nothing to flush: written bytes are the reader's at once.
-void flushPipe(Handle) {}
-
-void flushChild(const ChildProcess&) {}
-
-// The bridge's end of the child's output is non-blocking (startChild): what
-// is there is read at once, in one system call as before, and only an empty
-// pipe costs the poll.
-PipeRead readPipe(Handle pipe, char* buffer, std::size_t size, int timeoutMs) {
-    const int fd = static_cast<int>(pipe);
-    const std::int64_t deadline = monotonicMilliseconds() + timeoutMs;
-    bool waited = false;
-    for (;;) {
-        ssize_t count = read(fd, buffer, size);
-        if (count > 0) return {static_cast<std::size_t>(count), false};
-        if (count == 0) return {0, true};
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return {0, true};
-        if (waited && timeoutMs >= 0 && monotonicMilliseconds() >= deadline) return {0, false};
-        int left = -1;
-        if (timeoutMs >= 0) {
-            std::int64_t remaining = deadline - monotonicMilliseconds();
-            left = remaining > 0 ? static_cast<int>(remaining) : 0;
-        }
-        struct pollfd watched = {fd, POLLIN, 0};
-        int ready = poll(&watched, 1, left);
-        if (ready < 0 && errno != EINTR) return {0, true};
-        if (ready == 0) return {0, false};
-        waited = true;  // readable, hung up, or interrupted: read again
-    }
-}
-
-bool isPathSeparator(char c) { return c == '/'; }
-
-bool findOnPath(const char* name, char* found, std::size_t size) {
-    const char* path = std::getenv("PATH");
-    for (const char* start = path; start != nullptr && *start != '\0';) {
-        const char* end = std::strchr(start, ':');
-        std::size_t length = end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start);
-        char candidate[PATH_MAX];
-        bool fits = length == 0 ? joinPath(candidate, ".", 1, name) : joinPath(candidate, start, length, name);
-        if (fits && isRegularFile(candidate) && access(candidate, X_OK) == 0) {
-            int written = std::snprintf(found, size, "%s", candidate);
-            return written >= 0 && static_cast<std::size_t>(written) < size;
-        }
-        start = end != nullptr ? end + 1 : nullptr;
-    }
-    return false;
-}
-
-void closePipe(Handle& pipe) {
-    if (pipe != NO_HANDLE) close(static_cast<int>(pipe));
-    pipe = NO_HANDLE;
-}
-
 bool waitForChild(const ChildProcess& child, int timeoutMs) {
     if (child.process == NO_HANDLE) return true;
     const std::int64_t deadline = monotonicMilliseconds() + timeoutMs;
@@ -406,10 +288,22 @@ void closeChild(ChildProcess& child) {
     child.thread = NO_HANDLE;
 }
 
-std::int64_t monotonicMilliseconds() {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+bool isPathSeparator(char c) { return c == '/'; }
+
+bool findOnPath(const char* name, char* found, std::size_t size) {
+    const char* path = std::getenv("PATH");
+    for (const char* start = path; start != nullptr && *start != '\0';) {
+        const char* end = std::strchr(start, ':');
+        std::size_t length = end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start);
+        char candidate[PATH_MAX];
+        bool fits = length == 0 ? joinPath(candidate, ".", 1, name) : joinPath(candidate, start, length, name);
+        if (fits && isRegularFile(candidate) && access(candidate, X_OK) == 0) {
+            int written = std::snprintf(found, size, "%s", candidate);
+            return written >= 0 && static_cast<std::size_t>(written) < size;
+        }
+        start = end != nullptr ? end + 1 : nullptr;
+    }
+    return false;
 }
 
 }  // namespace marvek::platform
