@@ -6,7 +6,9 @@
 #include "bridge/bridge.h"
 #include "exchange/command_file.h"
 #include "exchange/reply_file.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "platform/notice.h"
 
 namespace marvek {
 namespace {

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "platform/notice.h"
+#include "platform/process.h"
 #include "shogi/declaration.h"
 #include "text/text_file.h"
 #include "text/words.h"

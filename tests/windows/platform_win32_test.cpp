@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "../unit/temp_dir.h"
-#include "platform/platform.h"
+#include "platform/file.h"
+#include "platform/pipe.h"
+#include "platform/process.h"
 
 namespace marvek::platform {
 namespace {
