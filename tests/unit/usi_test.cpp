@@ -7,7 +7,8 @@
 #include "engine/usi_game.h"
 #include "engine/usi_lines.h"
 #include "engine/usi_record.h"
-#include "temp_dir.h"
+#include "support/temp_dir_fixture.h"
+#include "support/whole_file.h"
 
 namespace marvek::test {
 namespace {

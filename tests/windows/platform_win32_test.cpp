@@ -10,8 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../unit/temp_dir.h"
 #include "platform/platform.h"
+#include "support/temp_dir_fixture.h"
+#include "support/whole_file.h"
 
 namespace marvek::platform {
 namespace {
