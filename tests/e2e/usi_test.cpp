@@ -44,7 +44,7 @@ bool engineAlive(const StartDir& dir) {
     bool found = false;
     while (dirent* entry = readdir(proc)) {
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-        std::string commandLine = readBytes(std::filesystem::path("/proc") / entry->d_name / "cmdline");
+        std::string commandLine = readFile(std::filesystem::path("/proc") / entry->d_name / "cmdline");
         if (commandLine.find(name) != std::string::npos) found = true;
     }
     closedir(proc);
@@ -96,7 +96,7 @@ protected:
     // nothing that would show them).
     void letCyclesPass() { std::this_thread::sleep_for(onWindows() ? 600ms : 300ms); }
 
-    std::string record() const { return readBytes(dir.engineDir / "game.csa"); }
+    std::string record() const { return readFile(dir.engineDir / "game.csa"); }
     // game.csa without its time lines, which depend on the clock; each of
     // them is checked for its layout here.
     std::string recordMoves() const {
@@ -150,7 +150,7 @@ TEST_F(UsiTest, AWholeGameToTheEnginesResignation) {
             << err();
         EXPECT_NE(out().find("start: ./bonanza.exe\n"), std::string::npos) << out();
         // The program is started without arguments.
-        EXPECT_EQ(countOf(readBytes(dir.engineDir / "standin.args"), "\n"), 1u);
+        EXPECT_EQ(countOf(readFile(dir.engineDir / "standin.args"), "\n"), 1u);
         EXPECT_FALSE(engineAlive(dir));
         removeStartDir(dir);
     }
@@ -324,18 +324,18 @@ TEST_F(UsiTest, TheProgramIsFoundFromTheEngineDirectoryAndRunsInItsOwn) {
             std::filesystem::create_directories(programDirectory);
             std::filesystem::copy_file(launch().engine, programDirectory / "my engine.exe");
         }
-        writeBytes(programDirectory / "standin.cfg", "mode=usi\nmoves=3c3d\n");
-        writeBytes(dir.root / "marvek.cfg", "MONITOR_INTERVAL:20\nUSI_ENGINE:" + configured + "\n");
+        writeFile(programDirectory / "standin.cfg", "mode=usi\nmoves=3c3d\n");
+        writeFile(dir.root / "marvek.cfg", "MONITOR_INTERVAL:20\nUSI_ENGINE:" + configured + "\n");
         run = startBridge(dir);
         // The engine writes its files into its working directory.
-        auto programReceived = [&] { return readBytes(programDirectory / "standin.received"); };
+        auto programReceived = [&] { return readFile(programDirectory / "standin.received"); };
         ASSERT_TRUE(waitUntil([&] { return programReceived().starts_with("usi\n" + std::string(PONDER_OFF)); }, 10s))
             << err() << "\n" << programReceived();
         newGame();
         play("+7776FU", "-3334FU\r");
         exitBridge();
         EXPECT_NE(out().find("start: " + configured + "\n"), std::string::npos) << out();
-        EXPECT_EQ(countOf(readBytes(programDirectory / "standin.args"), "\n"), 1u);
+        EXPECT_EQ(countOf(readFile(programDirectory / "standin.args"), "\n"), 1u);
         EXPECT_TRUE(recordMoves().ends_with("+7776FU\n-3334FU\n")) << record();  // in the engine directory
         removeStartDir(dir);
     }

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "temp_dir.h"
+#include "support/temp_dir_fixture.h"
+#include "support/whole_file.h"
 
 namespace marvek::test {
 namespace {
