@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/portable.h"
+#include "common/text.h"
 #include "temp_dir.h"
 
 namespace {
@@ -25,12 +26,24 @@ struct EngineRun {
     std::vector<Read> reads;  // one entry per read() on the pipe
     std::string out;
     std::string err;
+    int status = -1;  // as pclose gives it: 0 for a normal exit
 };
 
-EngineRun runEngine(const tooltest::TempDir& dir, const std::string& cfg, const std::string& input) {
+// How the engine is started, beyond the defaults (input from a file, no
+// limit). Both need a POSIX shell.
+struct Launch {
+    int killAfterS = 0;  // > 0: SIGKILL after that long (timeout(1)), for an engine that hangs
+    std::string feeder;  // not empty: the input is this shell command's output instead
+};
+
+EngineRun runEngine(const tooltest::TempDir& dir, const std::string& cfg, const std::string& input,
+                    const Launch& how = {}) {
     writeFile(dir.path / "standin.cfg", cfg);
     writeFile(dir.path / "in.txt", input);
-    std::string cmd = "cd \"" + dir.path.string() + "\" && \"" STANDIN_ENGINE_EXE "\" csa_shogi <in.txt 2>err.txt";
+    std::string engine = "\"" STANDIN_ENGINE_EXE "\" csa_shogi 2>err.txt";
+    if (how.killAfterS > 0) engine = "timeout -s KILL " + std::to_string(how.killAfterS) + " " + engine;
+    engine = how.feeder.empty() ? engine + " <in.txt" : "(" + how.feeder + ") | " + engine;
+    std::string cmd = "cd \"" + dir.path.string() + "\" && " + engine;
     EngineRun run;
     std::FILE* pipe = portable::openReadPipe(cmd.c_str());
     if (pipe == nullptr) return run;
@@ -42,7 +55,7 @@ EngineRun runEngine(const tooltest::TempDir& dir, const std::string& cfg, const 
         run.reads.push_back({std::string(buf, static_cast<std::size_t>(n)), at});
         run.out.append(buf, static_cast<std::size_t>(n));
     }
-    portable::closePipe(pipe);
+    run.status = portable::closePipe(pipe);
     run.err = readFile(dir.path / "err.txt");
     return run;
 }
@@ -159,6 +172,52 @@ TEST(EngineProcess, UsiMode) {
         // The bridge keeps the record of a USI game: the engine leaves it be.
         EXPECT_EQ(readFile(dir.path / "game.csa"), "the bridge's record\n");
     }
+}
+
+// Runs of an engine that may hang for good are ended by timeout(1): a
+// second for those that are meant to, a guard far above any answer's time
+// for the others.
+Launch guarded(bool hangs) {
+    Launch how;
+    how.killAfterS = hangs ? 1 : 30;
+    return how;
+}
+
+TEST(EngineProcess, LogTimesStampsEachLineWithTheTimeOfItsRead) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the input is fed by a POSIX shell";
+#endif
+    tooltest::TempDir dir;
+    // The second part comes 400 ms after the engine has started (it writes
+    // standin.args first thing), so its lines are stamped no sooner.
+    Launch how = guarded(false);
+    how.feeder =
+        "printf 'usi\\r\\nsetoption name Skill Level value 3\\n'; "
+        "while [ ! -f standin.args ]; do sleep 0.01; done; sleep 0.4; "
+        "printf 'isready\\n\\ngo ponder\\nponderhit\\ngameover lose\\nhalf a li'";
+    runEngine(dir, "mode=usi\nlog_times=1\n", "", how);
+    EXPECT_EQ(readFile(dir.path / "standin.received"),
+              "usi\r\nsetoption name Skill Level value 3\nisready\n\ngo ponder\nponderhit\ngameover lose\nhalf a li");
+
+    const std::vector<std::string> lines = {"usi", "setoption name Skill Level value 3", "isready", "", "go ponder",
+                                            "ponderhit", "gameover lose"};
+    std::string timed = readFile(dir.path / "standin.timed");
+    long long last = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        std::size_t space = timed.find(' ');
+        std::size_t end = timed.find('\n');
+        ASSERT_TRUE(space < end && end != std::string::npos) << text::show(timed);
+        long long ms = std::stoll(timed.substr(0, space));
+        EXPECT_EQ(timed.substr(space + 1, end - space - 1), lines[i]);
+        EXPECT_GE(ms, last);
+        if (i >= 2) {
+            EXPECT_GE(ms, 400);
+        }
+        last = ms;
+        timed.erase(0, end + 1);
+    }
+    EXPECT_EQ(timed, "");  // the unterminated last line is no line
 }
 
 TEST(EngineProcess, RecordsArgumentsAndEveryReceivedByte) {
