@@ -95,6 +95,24 @@ bool setThinkMs(Config& c, std::string_view v, std::string& why) {
     return false;
 }
 
+// Like moves=, but an empty item stays: it is an answer without a ponder
+// part ("2g2f,,8c8d").
+bool setPonderMoves(Config& c, std::string_view v, std::string& why) {
+    std::vector<std::string> moves;
+    while (!v.empty()) {
+        std::size_t comma = v.find(',');
+        std::string_view item = text::trim(v.substr(0, comma));
+        v = comma == std::string_view::npos ? std::string_view{} : v.substr(comma + 1);
+        if (!item.empty() && !isUsiMove(item)) {
+            why = "not a USI move: " + std::string(item);
+            return false;
+        }
+        moves.emplace_back(item);
+    }
+    c.ponderMoves = std::move(moves);
+    return true;
+}
+
 bool setSkill(Config& c, std::string_view v, std::string& why) {
     if (!setInt(c.skill, v, why)) return false;
     if (c.skill >= -20 && c.skill <= 20) return true;
@@ -141,6 +159,7 @@ constexpr Key KEYS[] = {
     {"usiok", [](Config& c, std::string_view v, std::string& w) { return setBool(c.usiok, v, w); }},
     {"win_after", [](Config& c, std::string_view v, std::string& w) { return setInt(c.winAfter, v, w); }},
     {"linger_ms", [](Config& c, std::string_view v, std::string& w) { return setInt(c.lingerMs, v, w); }},
+    {"ponder_moves", setPonderMoves},
     {"log_times", [](Config& c, std::string_view v, std::string& w) { return setBool(c.logTimes, v, w); }},
 };
 

@@ -54,6 +54,8 @@ struct Config {
     bool usiok = true;  // usi mode, false: "usi" gets no answer at all
     int winAfter = -1;  // usi mode: "bestmove win" after N GUI moves; -1: never
     int lingerMs = 0;   // stays this long after quit or the end of input
+    // usi mode: the "ponder" part of the k-th answer from moves= ("" : none).
+    std::vector<std::string> ponderMoves;
     bool logTimes = false;  // every received line also into standin.timed, with its time
 };
 

@@ -71,6 +71,31 @@ TEST(EngineConfig, DefaultsWithoutFileOrEnvironment) {
     EXPECT_EQ(c.moveDelivery, Delivery::Now);
     EXPECT_EQ(c.marker, "TORYO");
     EXPECT_TRUE(c.moves.empty());
+    EXPECT_TRUE(c.ponderMoves.empty());
+    EXPECT_FALSE(c.logTimes);
+}
+
+TEST(EngineConfig, PonderMovesKeepEmptyItemsAndTakeUsiMovesOnly) {
+    struct Case {
+        const char* value;
+        bool accepted;
+        std::vector<std::string> moves;  // when accepted
+    } cases[] = {
+        {"2g2f, ,8c8d", true, {"2g2f", "", "8c8d"}},
+        {",B*5e,", true, {"", "B*5e"}},  // a last empty item is as good as none
+        {"", true, {}},
+        {"2g2f,7776FU", false, {}},  // a CSA move is no ponder move
+        {"2g2f,resign", false, {}},
+        {"=ponder 2g2f", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Config cfg;
+        cfg.ponderMoves = {"1g1f"};
+        std::string why;
+        EXPECT_EQ(engine::setConfigKey(cfg, "ponder_moves", c.value, why), c.accepted) << why;
+        EXPECT_EQ(cfg.ponderMoves, c.accepted ? c.moves : std::vector<std::string>{"1g1f"});
+    }
 }
 
 TEST(EngineConfig, RejectedValuesLeaveSettingUntouched) {

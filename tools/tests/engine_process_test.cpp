@@ -174,6 +174,35 @@ TEST(EngineProcess, UsiMode) {
     }
 }
 
+// --- USI mode's behaviours for the bridge's tests ----------------------------
+
+const std::string GO = "go btime 0 wtime 0 byoyomi 1000\n";
+const std::string GO_PONDER = "go ponder btime 0 wtime 0 byoyomi 1000\n";
+
+std::string position(const std::string& moves) { return "position startpos moves " + moves + "\n"; }
+
+// The output less its "info time MS" lines, which tell the search's clock.
+std::string withoutInfoTime(const std::string& out) {
+    std::string kept;
+    for (std::size_t start = 0; start < out.size();) {
+        std::size_t end = out.find('\n', start);
+        end = end == std::string::npos ? out.size() : end + 1;
+        if (out.compare(start, 10, "info time ") != 0) kept.append(out, start, end - start);
+        start = end;
+    }
+    return kept;
+}
+
+// When the read that brought the output's byte at `at` came, in ms since
+// the engine was launched; -1 when there is no such byte.
+long long arrivalMs(const EngineRun& run, std::size_t at) {
+    for (const Read& r : run.reads) {
+        if (at < r.bytes.size()) return r.atMs;
+        at -= r.bytes.size();
+    }
+    return -1;
+}
+
 // Runs of an engine that may hang for good are ended by timeout(1): a
 // second for those that are meant to, a guard far above any answer's time
 // for the others.
@@ -181,6 +210,54 @@ Launch guarded(bool hangs) {
     Launch how;
     how.killAfterS = hangs ? 1 : 30;
     return how;
+}
+
+TEST(EngineProcess, UsiPonder) {
+    struct PonderCase {
+        const char* name;
+        std::string cfg;
+        std::string input;
+        std::string out;       // less the "info time" lines
+        std::string timed;     // text of the output that comes no sooner than minMs, or ""
+        int minMs;
+    };
+    const std::string usi = "mode=usi\neol=lf\nmoves=3c3d,8c8d,1c1d\nponder_moves=2g2f,,7g7f,1g1f\n";
+    const std::string first = position("7g7f") + GO;
+    const PonderCase cases[] = {
+        {"stop: the ponder answer at once, its move used up, no move of the game", usi + "win_after=3\n",
+         first + position("7g7f 3c3d 2g2f") + GO_PONDER + "stop\n" + position("7g7f 3c3d 1g1f") + GO +
+             position("7g7f 3c3d 1g1f 1c1d 2g2f") + GO,
+         "bestmove 3c3d ponder 2g2f\nbestmove 8c8d\nbestmove 1c1d ponder 7g7f\nbestmove win\n", "", 0},
+        {"ponderhit: a search of think_ms from then on, its answer a move of the game",
+         usi + "think_ms=100\nwin_after=4\n",
+         first + position("7g7f 3c3d 2g2f") + GO_PONDER + "ponderhit\n" + position("7g7f 3c3d 2g2f 8c8d 1g1f") +
+             GO + position("7g7f 3c3d 2g2f 8c8d 1g1f 1c1d 2f2e") + GO,
+         "bestmove 3c3d ponder 2g2f\nbestmove 8c8d\nbestmove 1c1d ponder 7g7f\nbestmove win\n", "bestmove 8c8d",
+         200},
+        {"gameover ends a ponder search", usi,
+         position("7g7f 3c3d 2g2f") + GO_PONDER + "gameover lose\nusinewgame\n" + first,
+         "bestmove 3c3d ponder 2g2f\nbestmove 3c3d ponder 2g2f\n", "", 0},
+        {"and a search of think_ms", usi + "think_ms=60000\n", first + "gameover win\nusinewgame\n",
+         "bestmove 3c3d ponder 2g2f\n", "", 0},
+        {"no ponder part on a verbatim answer or a resignation",
+         "mode=usi\neol=lf\nmoves==bestmove 7a6b\\n,3c3d\nponder_moves=2g2f,2g2f,2g2f\n",
+         first + position("7g7f 7a6b 2g2f") + GO + position("7g7f 7a6b 2g2f 3c3d 2f2e") + GO,
+         "bestmove 7a6b\nbestmove 3c3d ponder 2g2f\nbestmove resign\n", "", 0},
+    };
+    for (const PonderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tooltest::TempDir dir;
+        EngineRun run = runEngine(dir, c.cfg, c.input, guarded(false));
+        EXPECT_EQ(withoutInfoTime(run.out), c.out);
+        if (!c.timed.empty()) {
+            std::size_t at = run.out.find(c.timed);
+            ASSERT_NE(at, std::string::npos) << run.out;
+            EXPECT_GE(arrivalMs(run, at), c.minMs);
+        }
+        EXPECT_EQ(run.status, 0);
+        // Every command reaches the log the bridge's tests read, ponder's too.
+        EXPECT_EQ(readFile(dir.path / "standin.received"), c.input);
+    }
 }
 
 TEST(EngineProcess, LogTimesStampsEachLineWithTheTimeOfItsRead) {
