@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -75,6 +76,63 @@ std::string answerText(Session& s, int guiMoves) {
     return move[0] == '=' ? move.substr(1) : "bestmove " + move + s.cfg.eol;
 }
 
+// --- what comes before each answer (multipv_lines, long_line_bytes,
+// binary_bytes) ----------------------------------------------------------------
+
+// N lines "info depth 20 seldepth 24 multipv K score cp S nodes 1000 pv 7g7f
+// 3c3d ...", each exactly multipv_line_bytes long with its line end (the
+// nodes' zeros make up the last few bytes) unless that is too short for one
+// pv move.
+std::string multipvLines(const Config& c) {
+    static constexpr std::string_view PV[] = {"7g7f", "3c3d", "2g2f", "8c8d", "2f2e", "8d8e", "6i7h", "4a3b"};
+    constexpr std::size_t MOVE_BYTES = 5;  // " 7g7f"
+    std::size_t want = static_cast<std::size_t>(c.multipvLineBytes);
+    std::string out;
+    for (int k = 1; k <= c.multipvLines; ++k) {
+        std::string head =
+            "info depth 20 seldepth 24 multipv " + std::to_string(k) + " score cp " + std::to_string(50 - k) + " nodes 1";
+        std::size_t fixed = head.size() + 3 + c.eol.size();  // " pv"
+        std::size_t moves = want >= fixed + MOVE_BYTES ? (want - fixed) / MOVE_BYTES : 1;
+        std::size_t zeros = want > fixed + moves * MOVE_BYTES ? want - fixed - moves * MOVE_BYTES : 0;
+        out += head;
+        out.append(zeros, '0');
+        out += " pv";
+        for (std::size_t i = 0; i < moves; ++i) {
+            out += ' ';
+            out += PV[i % std::size(PV)];
+        }
+        out += c.eol;
+    }
+    return out;
+}
+
+// The first n bytes of "info string xxxx...".
+std::string longLine(int n) {
+    std::string out = "info string ";
+    out.resize(static_cast<std::size_t>(n), 'x');
+    return out;
+}
+
+// Bytes 0, 1, ..., 255, 0, 1, ...: NUL, CR, LF, Ctrl-Z and 0xFF among them.
+std::string binaryNoise(int n) {
+    std::string out(static_cast<std::size_t>(n), '\0');
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(i % 256);
+    return out;
+}
+
+// The answer with what comes before it, each piece in one write, all under
+// the output lock: a long line or noise without a line end is ended by the
+// line end written with the answer.
+void printAnswer(const Session& s, UsiSearch& search, const std::string& answer) {
+    const Config& c = s.cfg;
+    std::lock_guard<std::mutex> lock(search.output);
+    if (c.multipvLines > 0) writeStdout(s, multipvLines(c));
+    if (c.longLineBytes > 0) writeStdout(s, longLine(c.longLineBytes));
+    if (c.binaryBytes > 0) writeStdout(s, binaryNoise(c.binaryBytes));
+    bool unended = c.longLineBytes > 0 || c.binaryBytes > 0;
+    writeStdout(s, unended ? c.eol + answer : answer);
+}
+
 // --- the search -------------------------------------------------------------
 
 // A search runs on its own thread, telling its time in an "info" line every
@@ -100,6 +158,7 @@ void runSearch(const Session& s, UsiSearch& search, std::string answer) {
     int elapsed = 0;   // since "go", for the info lines
     int thinking = 0;  // since "go", or since "ponderhit"
     for (;;) {
+        if (search.frozen) return;
         if (search.stop) break;
         if (pondering && !search.pondering) {
             pondering = false;
@@ -107,18 +166,19 @@ void runSearch(const Session& s, UsiSearch& search, std::string answer) {
         }
         if (!pondering && thinking >= s.cfg.thinkMs) break;
         int step = pondering ? STEP_MS : std::min(STEP_MS, s.cfg.thinkMs - thinking);
-        auto woken = [&] { return search.stop || search.pondering != pondering; };
+        auto woken = [&] { return search.stop || search.frozen || search.pondering != pondering; };
         if (search.wake.wait_for(lock, std::chrono::milliseconds(step), woken)) continue;
         elapsed += step;
         thinking += step;
         say(s, search, "info time " + std::to_string(elapsed) + s.cfg.eol);
     }
-    say(s, search, answer);
+    printAnswer(s, search, answer);
     search.searching = false;
 }
 
 void startSearch(Session& s, UsiSearch& search, std::string answer, bool ponder) {
     search.stop = false;
+    search.frozen = false;
     search.pondering = ponder;
     search.searching = true;
     search.thread = std::thread(runSearch, std::cref(s), std::ref(search), std::move(answer));
@@ -134,6 +194,16 @@ bool ponderhit(Session& s, UsiSearch& search) {
     }
     search.wake.notify_all();
     ++s.answers;
+    return true;
+}
+
+// hang_on_isready_in_search: true when a search was in progress, which then
+// prints nothing more.
+bool freezeSearch(UsiSearch& search) {
+    std::lock_guard<std::mutex> lock(search.mutex);
+    if (!search.searching) return false;
+    search.frozen = true;
+    search.wake.notify_all();
     return true;
 }
 
@@ -158,10 +228,35 @@ void answerGo(Session& s, std::string_view rest) {
     }
     ++s.answers;
     if (s.cfg.thinkMs <= 0) {
-        say(s, search, answer);
+        printAnswer(s, search, answer);
         return;
     }
     startSearch(s, search, std::move(answer), false);
+}
+
+// --- readiness ----------------------------------------------------------------
+
+// ready_load_ms: the first "isready" takes this long, an empty line every
+// keepalive_ms meanwhile, as an engine loading its evaluation does. Nothing
+// is read meanwhile.
+void loadOnce(Session& s, UsiSearch& search) {
+    if (s.readyLoaded) return;
+    s.readyLoaded = true;
+    const int total = s.cfg.readyLoadMs;
+    const int every = s.cfg.keepaliveMs;
+    for (int elapsed = 0; elapsed < total;) {
+        int step = every > 0 ? std::min(every, total - elapsed) : total - elapsed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(step));
+        elapsed += step;
+        if (every > 0 && elapsed < total) say(s, search, s.cfg.eol);
+    }
+}
+
+void answerIsready(Session& s, UsiSearch& search) {
+    if (s.cfg.hangOnIsreadyInSearch && freezeSearch(search)) hangForever();
+    if (s.cfg.isreadyAfterSearch) endSearch(search, false);
+    loadOnce(s, search);
+    say(s, search, "readyok" + s.cfg.eol);
 }
 
 }  // namespace
@@ -173,7 +268,7 @@ void usiHandleLine(Session& s, std::string_view line) {
     if (!s.usiSearch) s.usiSearch = std::make_shared<UsiSearch>();
     UsiSearch& search = *s.usiSearch;
     if (word == "isready") {
-        say(s, search, "readyok" + s.cfg.eol);
+        answerIsready(s, search);
         return;
     }
     if (word == "ponderhit" && ponderhit(s, search)) return;

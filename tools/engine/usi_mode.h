@@ -1,6 +1,7 @@
 // The stand-in engine speaking USI (mode=usi), as the bridge's USI adapter
 // is tested against it on Linux and under Wine alike: it answers from the
-// moves= list and never thinks, but can take its time and ponder.
+// moves= list and never thinks, but can take its time, ponder, and behave
+// as awkwardly as real engines do on request.
 #pragma once
 
 #include <condition_variable>
@@ -24,6 +25,7 @@ struct UsiSearch {
     bool stop = false;
     bool pondering = false;  // "go ponder" until "ponderhit": no end of its own
     bool searching = false;  // until its answer has been printed
+    bool frozen = false;     // hang_on_isready_in_search struck: nothing more printed
     // Held for each whole piece of output, so that the two threads' lines
     // never mix, however long they are.
     std::mutex output;

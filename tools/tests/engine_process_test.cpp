@@ -212,12 +212,131 @@ Launch guarded(bool hangs) {
     return how;
 }
 
+TEST(EngineProcess, UsiIsreadyDuringASearch) {
+    struct IsreadyCase {
+        const char* name;
+        std::string cfg;
+        std::string input;
+        std::string out;       // less the "info time" lines
+        std::string contains;  // a line the whole output must hold, or ""
+        bool hangs;            // alive and silent until killed
+    };
+    const std::string usi = "mode=usi\neol=lf\nmoves=3c3d\n";
+    const IsreadyCase cases[] = {
+        {"answered at once by default", usi + "think_ms=5000\n", GO + "isready\nstop\n", "readyok\nbestmove 3c3d\n",
+         "", false},
+        {"isready_after_search: after the answer, the search not cut by the stop behind it",
+         usi + "think_ms=300\nisready_after_search=1\n", GO + "isready\nstop\n", "bestmove 3c3d\nreadyok\n",
+         "info time 300\n", false},
+        {"isready_after_search: at once outside a search", usi + "isready_after_search=1\n",
+         "isready\n" + GO + "isready\n", "readyok\nbestmove 3c3d\nreadyok\n", "", false},
+        {"isready_after_search in a ponder search: waits for good", usi + "isready_after_search=1\n",
+         GO_PONDER + "isready\nstop\n", "", "", true},
+        {"hang_on_isready_in_search: stop, quit and the end of input unheard",
+         usi + "think_ms=300\nhang_on_isready_in_search=1\n", GO + "isready\nstop\nquit\n", "", "", true},
+        {"hang_on_isready_in_search in a ponder search", usi + "hang_on_isready_in_search=1\n",
+         GO_PONDER + "isready\nponderhit\nstop\n", "", "", true},
+        {"hang_on_isready_in_search: isready outside a search answered",
+         usi + "think_ms=100\nhang_on_isready_in_search=1\n", "isready\n" + GO + "stop\nisready\nquit\n",
+         "readyok\nbestmove 3c3d\nreadyok\n", "", false},
+    };
+    for (const IsreadyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+#ifdef _WIN32
+        if (c.hangs) continue;  // no timeout(1) to end it
+        Launch how;
+#else
+        Launch how = guarded(c.hangs);
+#endif
+        tooltest::TempDir dir;
+        EngineRun run = runEngine(dir, c.cfg, c.input, how);
+        EXPECT_EQ(withoutInfoTime(run.out), c.out);
+        EXPECT_NE(run.out.find(c.contains), std::string::npos) << run.out;
+        EXPECT_EQ(run.status != 0, c.hangs) << run.status;
+        if (!c.hangs) {
+            EXPECT_EQ(run.err, "");  // a hung one's has the shell's word on its end
+        }
+    }
+}
+
+TEST(EngineProcess, UsiFirstIsreadyTakesItsLoadingTime) {
+    struct LoadCase {
+        const char* name;
+        std::string cfg;
+        std::string out;
+        int loadMs;
+        int keepaliveMs;
+    };
+    const LoadCase cases[] = {
+        {"an empty line every keepalive_ms while loading, the second isready at once",
+         "eol=lf\nready_load_ms=350\nkeepalive_ms=100\n", "\n\n\nreadyok\nreadyok\n", 350, 100},
+        {"none when the load ends", "ready_load_ms=300\nkeepalive_ms=100\n", "\r\n\r\nreadyok\r\nreadyok\r\n", 300,
+         100},
+        {"keepalive_ms=0: silent while loading", "eol=lf\nready_load_ms=300\nkeepalive_ms=0\n", "readyok\nreadyok\n",
+         300, 0},
+        {"no load by default", "eol=lf\n", "readyok\nreadyok\n", 0, 0},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tooltest::TempDir dir;
+        EngineRun run = runEngine(dir, "mode=usi\n" + c.cfg, "isready\nisready\n");
+        ASSERT_EQ(run.out, c.out);
+        std::size_t eol = c.cfg.find("eol=lf") == std::string::npos ? 2 : 1;
+        std::size_t ready = run.out.find("readyok");
+        EXPECT_GE(arrivalMs(run, ready), c.loadMs);
+        for (std::size_t k = 1; k * eol <= ready; ++k) {
+            EXPECT_GE(arrivalMs(run, k * eol - 1), static_cast<long long>(k) * c.keepaliveMs) << "keep-alive " << k;
+        }
+    }
+}
+
+TEST(EngineProcess, UsiOutputBeforeEachAnswer) {
+    struct ExtraCase {
+        const char* name;
+        std::string cfg;
+        std::string input;
+        std::string out;  // less the "info time" lines
+    };
+    const std::string usi = "mode=usi\neol=lf\nmoves=3c3d,8c8d\n";
+    const std::string twoGos = position("7g7f") + GO + position("7g7f 3c3d 2g2f") + GO;
+    auto pvLine = [](int k) {
+        return "info depth 20 seldepth 24 multipv " + std::to_string(k) + " score cp " + std::to_string(50 - k) +
+               " nodes 10 pv 7g7f 3c3d 2g2f 8c8d\n";  // 80 bytes
+    };
+    const std::string megabyteLine = "info string " + std::string(1048576 - 12, 'x');
+    std::string noise;
+    for (int i = 0; i < 600; ++i) noise += static_cast<char>(i % 256);
+    const ExtraCase cases[] = {
+        {"multipv_lines: each answer after its lines", usi + "multipv_lines=2\nmultipv_line_bytes=80\n", twoGos,
+         pvLine(1) + pvLine(2) + "bestmove 3c3d\n" + pvLine(1) + pvLine(2) + "bestmove 8c8d\n"},
+        {"a line too short for one pv move keeps one", usi + "multipv_lines=1\nmultipv_line_bytes=1\n", GO,
+         "info depth 20 seldepth 24 multipv 1 score cp 49 nodes 1 pv 7g7f\nbestmove 3c3d\n"},
+        {"long_line_bytes: ended only by the line end written with the answer", usi + "long_line_bytes=1048576\n",
+         twoGos, megabyteLine + "\nbestmove 3c3d\n" + megabyteLine + "\nbestmove 8c8d\n"},
+        {"a long line shorter than its words", usi + "long_line_bytes=6\n", GO, "info s\nbestmove 3c3d\n"},
+        {"binary_bytes: every byte value in turn, then the answer's line", "mode=usi\nmoves=3c3d\nbinary_bytes=600\n",
+         GO, noise + "\r\nbestmove 3c3d\r\n"},
+        {"all of them, before bestmove win, from a search of think_ms",
+         usi + "think_ms=60\nwin_after=1\nmultipv_lines=1\nmultipv_line_bytes=80\nlong_line_bytes=20\nbinary_bytes=3\n",
+         position("7g7f") + GO, pvLine(1) + "info string xxxxxxxx" + std::string("\0\1\2", 3) + "\nbestmove win\n"},
+    };
+    for (const ExtraCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tooltest::TempDir dir;
+        EngineRun run = runEngine(dir, c.cfg, c.input, guarded(false));
+        EXPECT_TRUE(withoutInfoTime(run.out) == c.out) << "got " << run.out.size() << " bytes, expected "
+                                                        << c.out.size() << ": " << text::show(run.out.substr(0, 300));
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
 TEST(EngineProcess, UsiPonder) {
     struct PonderCase {
         const char* name;
         std::string cfg;
         std::string input;
         std::string out;       // less the "info time" lines
+        std::string contains;  // a line the whole output must hold, or ""
         std::string timed;     // text of the output that comes no sooner than minMs, or ""
         int minMs;
     };
@@ -227,28 +346,32 @@ TEST(EngineProcess, UsiPonder) {
         {"stop: the ponder answer at once, its move used up, no move of the game", usi + "win_after=3\n",
          first + position("7g7f 3c3d 2g2f") + GO_PONDER + "stop\n" + position("7g7f 3c3d 1g1f") + GO +
              position("7g7f 3c3d 1g1f 1c1d 2g2f") + GO,
-         "bestmove 3c3d ponder 2g2f\nbestmove 8c8d\nbestmove 1c1d ponder 7g7f\nbestmove win\n", "", 0},
+         "bestmove 3c3d ponder 2g2f\nbestmove 8c8d\nbestmove 1c1d ponder 7g7f\nbestmove win\n", "", "", 0},
         {"ponderhit: a search of think_ms from then on, its answer a move of the game",
          usi + "think_ms=100\nwin_after=4\n",
          first + position("7g7f 3c3d 2g2f") + GO_PONDER + "ponderhit\n" + position("7g7f 3c3d 2g2f 8c8d 1g1f") +
              GO + position("7g7f 3c3d 2g2f 8c8d 1g1f 1c1d 2f2e") + GO,
-         "bestmove 3c3d ponder 2g2f\nbestmove 8c8d\nbestmove 1c1d ponder 7g7f\nbestmove win\n", "bestmove 8c8d",
-         200},
+         "bestmove 3c3d ponder 2g2f\nbestmove 8c8d\nbestmove 1c1d ponder 7g7f\nbestmove win\n", "",
+         "bestmove 8c8d", 200},
+        {"no end of its own: it ponders through a load, its answer at the end of input",
+         usi + "ready_load_ms=300\nkeepalive_ms=0\n", position("7g7f 3c3d 2g2f") + GO_PONDER + "isready\n",
+         "readyok\nbestmove 3c3d ponder 2g2f\n", "info time 50\n", "", 0},
         {"gameover ends a ponder search", usi,
          position("7g7f 3c3d 2g2f") + GO_PONDER + "gameover lose\nusinewgame\n" + first,
-         "bestmove 3c3d ponder 2g2f\nbestmove 3c3d ponder 2g2f\n", "", 0},
+         "bestmove 3c3d ponder 2g2f\nbestmove 3c3d ponder 2g2f\n", "", "", 0},
         {"and a search of think_ms", usi + "think_ms=60000\n", first + "gameover win\nusinewgame\n",
-         "bestmove 3c3d ponder 2g2f\n", "", 0},
+         "bestmove 3c3d ponder 2g2f\n", "", "", 0},
         {"no ponder part on a verbatim answer or a resignation",
          "mode=usi\neol=lf\nmoves==bestmove 7a6b\\n,3c3d\nponder_moves=2g2f,2g2f,2g2f\n",
          first + position("7g7f 7a6b 2g2f") + GO + position("7g7f 7a6b 2g2f 3c3d 2f2e") + GO,
-         "bestmove 7a6b\nbestmove 3c3d ponder 2g2f\nbestmove resign\n", "", 0},
+         "bestmove 7a6b\nbestmove 3c3d ponder 2g2f\nbestmove resign\n", "", "", 0},
     };
     for (const PonderCase& c : cases) {
         SCOPED_TRACE(c.name);
         tooltest::TempDir dir;
         EngineRun run = runEngine(dir, c.cfg, c.input, guarded(false));
         EXPECT_EQ(withoutInfoTime(run.out), c.out);
+        EXPECT_NE(run.out.find(c.contains), std::string::npos) << run.out;
         if (!c.timed.empty()) {
             std::size_t at = run.out.find(c.timed);
             ASSERT_NE(at, std::string::npos) << run.out;
