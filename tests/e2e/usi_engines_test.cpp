@@ -88,12 +88,14 @@ TEST_F(UsiEngines, ANewGameMidSearchStopsItAndIsReadyInSecondsNotTheRestOfTheSea
         << received();
     guiWrite(dir, "/NEW\r\n");
     // Well inside the 40 s the search would have taken.
-    ASSERT_TRUE(replyIs("/READY\r\n", 25s)) << reply() << "\n" << err();
+    ASSERT_TRUE(waitUntil([&] { return countOf(received(), "usinewgame\n") == 2 && reply() == "/READY\r\n"; }, 25s))
+        << reply() << "\n" << received() << "\n" << err();
     EXPECT_TRUE(received().ends_with("stop\ngameover draw\nisready\nusinewgame\n")) << received();
     EXPECT_EQ(readFile(dir.engineDir / "game.csa"), "");
     // The new game starts from the start position with the next answer.
     guiWrite(dir, "+2726FU\r\n");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(waitUntil([&] { return received().ends_with("moves 2g2f\ngo btime 0 wtime 0 byoyomi 60000\n"); }, 10s))
+        << received();
     guiWrite(dir, "/EXIT\r\n");
     EXPECT_EQ(exitStatus(30s), 0);
     EXPECT_TRUE(received().ends_with("position startpos moves 2g2f\ngo btime 0 wtime 0 byoyomi 60000\nstop\nquit\n"))
