@@ -98,7 +98,10 @@ TEST_P(WholeGame, ScriptedFromTheGuiSideToTheEnginesResignation) {
     EXPECT_EQ(readBytes(dir.engineDir / "game.csa"), "");  // empty until the first move
     EXPECT_TRUE(received().starts_with(std::string(dialect().handshake) + std::string(dialect().heartbeat)))
         << received();
-    EXPECT_EQ(countOf(received(), row.toldOfNewGame), 1u) << received();
+    // The engine may read it a moment after the GUI has its /READY; that it
+    // is told once shows in all it was sent, below.
+    EXPECT_TRUE(waitUntil([&] { return received().find(row.toldOfNewGame) != std::string::npos; }, 10s))
+        << received();
     EXPECT_EQ(runGuiScript(dir, "send +7776FU\nexpect -3334FU\n", &output), 0) << output;
     EXPECT_EQ(reply(), row.reply);
     EXPECT_EQ(runGuiScript(dir, "send +2726FU\nexpect %TORYO\nsend /EXIT\n", &output), 0) << output;
