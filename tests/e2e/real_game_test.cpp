@@ -278,7 +278,9 @@ TEST_F(RealGame, InUsiModeEveryMoveCrossesTheBridgeAndTheEngineIsSentTheWholeGam
             ADD_FAILURE() << c.program << " is not installed (the test command installs it)";
             continue;
         }
-        dir = makeStartDir("MONITOR_INTERVAL:20\nUSI_ENGINE:./tap.sh\nUSI_OPTION:" + c.option +
+        // At normal priority: an idle-priority engine that loads tables (gpsusi)
+        // may not answer "usi" in time on a machine busy with other tests.
+        dir = makeStartDir("MONITOR_INTERVAL:20\nPRIORITY:0\nUSI_ENGINE:./tap.sh\nUSI_OPTION:" + c.option +
                                "\nCOMMAND_BEGIN:\nlimit time 0 0\nCOMMAND_END:\n",
                            "", false);
         writeFile(dir.engineDir / "tap.sh", std::string("#!/bin/sh\ntee -a sent.usi | exec ") + c.program + "\n");
