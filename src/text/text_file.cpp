@@ -5,46 +5,6 @@
 
 namespace marvek {
 
-LineRead readTextLine(std::FILE* file, char* line, std::size_t size) {
-    LineRead result;
-    std::size_t length = 0;
-    for (;;) {
-        // Stop before taking a byte that would not fit: it stays in the stream.
-        if (length + 1 >= size) {
-            int next = std::getc(file);
-            if (next == EOF) break;
-            if (next == '\r') {
-                ++result.bytes;
-                continue;
-            }
-            if (next == '\n') {
-                ++result.bytes;
-                result.endedByLf = true;
-            } else {
-                std::ungetc(next, file);
-            }
-            break;
-        }
-        int c = std::getc(file);
-        if (c == EOF) break;
-        ++result.bytes;
-        if (c == '\r') continue;
-        if (c == '\n') {
-            result.endedByLf = true;
-            break;
-        }
-        line[length++] = static_cast<char>(c);
-    }
-    line[length] = '\0';
-    result.gotLine = result.bytes > 0;
-    return result;
-}
-
-void skipRestOfLine(std::FILE* file) {
-    for (int c = std::getc(file); c != EOF && c != '\n'; c = std::getc(file)) {
-    }
-}
-
 std::size_t gatherLine(LineGather& gather, char* line, std::size_t size, std::string_view bytes) {
     std::size_t lineFeed = bytes.find('\n');
     std::size_t taken = lineFeed == std::string_view::npos ? bytes.size() : lineFeed + 1;

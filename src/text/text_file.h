@@ -14,20 +14,6 @@ namespace marvek {
 // LINE_BUFFER_SIZE - 1 characters and its NUL.
 inline constexpr std::size_t LINE_BUFFER_SIZE = 4048;
 
-struct LineRead {
-    bool gotLine = false;    // false: end of file before any byte
-    bool endedByLf = false;  // false: the line was cut by the buffer or the end of file
-    long long bytes = 0;     // raw bytes consumed from the stream, CRs and LF included
-};
-
-// Reads the next line into `line` (capacity `size`, at least 1): bytes up to
-// the LF, CRs dropped, the LF taken off, at most size - 1 characters. A longer
-// line stops at the buffer's end; its rest is left for the next read.
-LineRead readTextLine(std::FILE* file, char* line, std::size_t size);
-
-// Consumes the rest of a line that did not fit, up to and including its LF.
-void skipRestOfLine(std::FILE* file);
-
 // A line gathered from bytes that may arrive in pieces: CRs dropped, the LF
 // taken off, the first size - 1 characters kept and the rest of a longer line
 // passed over, so that it can never pass for a line of its own. The pieces

@@ -12,54 +12,6 @@ namespace {
 
 using TextFileTest = TempDirTest;
 
-// Reads every line of bytes with a buffer of `size`, each as "text|" plus
-// "$" when its LF was seen.
-std::vector<std::string> linesOf(std::string_view bytes, std::size_t size) {
-    writeFile("lines.txt", bytes);
-    std::FILE* file = platform::openSharedFile("lines.txt", platform::FileMode::Read);
-    std::vector<std::string> lines;
-    std::vector<char> line(size);
-    for (LineRead read; (read = readTextLine(file, line.data(), size)).gotLine;) {
-        lines.push_back(std::string(line.data()) + (read.endedByLf ? "$" : ""));
-    }
-    std::fclose(file);
-    return lines;
-}
-
-TEST_F(TextFileTest, ReadingDropsEveryCrAndSplitsAtLf) {
-    struct Case {
-        std::string bytes;
-        std::vector<std::string> lines;
-    };
-    const std::vector<Case> cases = {
-        {"", {}},
-        {"\n", {"$"}},
-        {"a\r\nb\n", {"a$", "b$"}},
-        {"a\r\rb\rc", {"abc"}},          // a CR anywhere is dropped, not just before LF
-        {"last line", {"last line"}},    // no LF at the end of the file
-        {"\r\n\r\nx", {"$", "$", "x"}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(linesOf(c.bytes, 64), c.lines) << "bytes: " << c.bytes;
-    }
-}
-
-TEST_F(TextFileTest, ALongLineStopsAtTheBufferAndLeavesTheRest) {
-    // A buffer of 5 holds 4 characters; CRs do not count against it.
-    EXPECT_EQ(linesOf("abcdefg\nhi\n", 5), (std::vector<std::string>{"abcd", "efg$", "hi$"}));
-    EXPECT_EQ(linesOf("ab\rcd\r\nxy", 5), (std::vector<std::string>{"abcd$", "xy"}));
-    EXPECT_EQ(linesOf("abcd\n", 5), (std::vector<std::string>{"abcd$"}));
-}
-
-TEST_F(TextFileTest, ByteCountIncludesCrAndLf) {
-    writeFile("count.txt", "ab\r\ncd");
-    std::FILE* file = platform::openSharedFile("count.txt", platform::FileMode::Read);
-    char line[16];
-    EXPECT_EQ(readTextLine(file, line, sizeof line).bytes, 4);
-    EXPECT_EQ(readTextLine(file, line, sizeof line).bytes, 2);
-    std::fclose(file);
-}
-
 // Gathers every line of bytes with a buffer of `size`, handing the bytes
 // over in pieces of `piece`, each line as its text plus "$" when its LF was
 // seen.
