@@ -1,7 +1,7 @@
 // command.g2b rewritten by the GUI any number of times with any bytes, each
-// time polled and dispatched as in one cycle of the bridge. The engine's
-// input is a real pipe, read back after each cycle: it must carry exactly
-// what the GUI line asks for, and the state must follow.
+// time parsed in memory and dispatched as in one cycle of the bridge. The
+// engine's input is a real pipe, read back after each cycle: it must carry
+// exactly what the GUI line asks for, and the state must follow.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 
 using namespace marvek;
 using marvek::fuzz::check;
+using marvek::fuzz::fail;
 
 namespace {
 
@@ -39,16 +41,37 @@ std::string drain(int reader) {
     return bytes;
 }
 
+// What a dispatch says on stderr ("Initialize... ", "PLAYER RESIGNED.")
+// goes to /dev/null instead of the fuzzer's log. The bridge writes it
+// through the C library's stderr, so swapping that stream costs no system
+// call; libFuzzer and the sanitizers write through handles of their own and
+// stay heard.
+struct Silence {
+    Silence() {
+        static std::FILE* nowhere = std::fopen("/dev/null", "w");
+        saved = stderr;
+        stderr = nowhere;
+    }
+    ~Silence() { stderr = saved; }
+    std::FILE* saved;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     marvek::fuzz::enterScratchDirectory("bonanza");
     FuzzedDataProvider input(data, size);
-    int engineInput[2];
-    if (pipe2(engineInput, O_CLOEXEC) != 0) marvek::fuzz::fail("no pipe", "");
-    fcntl(engineInput[0], F_SETFL, O_NONBLOCK);
-
-    auto context = std::make_unique<BridgeContext>();
+    // The pipe and the context serve every input: both are left as they
+    // were found (the pipe empty, the context made afresh), and fresh ones
+    // for each would cost more than the input's cycles.
+    static int engineInput[2] = {-1, -1};
+    if (engineInput[0] < 0) {
+        if (pipe2(engineInput, O_CLOEXEC) != 0) marvek::fuzz::fail("no pipe", "");
+        fcntl(engineInput[0], F_SETFL, O_NONBLOCK);
+    }
+    static BridgeContext* context = new BridgeContext;
+    std::destroy_at(context);
+    std::construct_at(context);
     setDefaultSettings(context->settings);
     context->engine.process.inputWriter = engineInput[1];
     std::string last;
@@ -56,10 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BridgeState state = BridgeState::Idle;
     while (input.remaining_bytes() > 0 && state != BridgeState::Exiting) {
         std::string file = input.ConsumeRandomLengthString(2 * LINE_BUFFER_SIZE);
-        marvek::fuzz::writeWholeFile(COMMAND_FILE, file);
-        marvek::fuzz::Capture err(2);
-        if (pollCommandFile(context->work, context->lastCommand) == 1) dispatchCommand(*context);
-        err.finish();
+        bool taken = parseCommandFile(file, context->work, context->lastCommand) == 1;
+        if (taken) {
+            Silence quiet;
+            dispatchCommand(*context);
+        }
 
         std::string line = firstLine(file);
         std::string expected;
@@ -81,15 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 expected = "move\n";
             }
         }
-        std::string sent = drain(engineInput[0]);
-        check(sent == expected, "the engine gets what the GUI line asks for", sent + " | expected | " + expected);
+        // Only a dispatch writes to the pipe: without one it holds nothing.
+        std::string sent = taken ? drain(engineInput[0]) : std::string();
+        if (sent != expected) fail("the engine gets what the GUI line asks for", sent + " | expected | " + expected);
         check(context->state == state, "the state follows the GUI line", line);
         check(context->sideMark[0] == sideMark && context->sideMark[1] == '\0', "the side mark is the last move's sign",
               line);
         check(last == context->lastCommand, "the line taken is remembered as it was written", last);
     }
     closeTranscript(*context);
-    close(engineInput[0]);
-    close(engineInput[1]);
     return 0;
 }
