@@ -48,8 +48,11 @@ void readPlainly(std::string_view file, Expected& expected) {
         std::size_t end = lineFeed == std::string_view::npos ? file.size() : lineFeed;
         std::string_view line = file.substr(start, end - start);
         if (line.find('\r') != std::string_view::npos) {
-            withoutCr.assign(line);
-            std::erase(withoutCr, '\r');
+            withoutCr.clear();
+            for (std::size_t from = 0, cr; from < line.size(); from = cr + 1) {
+                cr = std::min(line.find('\r', from), line.size());
+                withoutCr.append(line.substr(from, cr - from));
+            }
             line = withoutCr;
         }
         line = line.substr(0, std::min(LINE_BUFFER_SIZE - 1, line.find('\0')));

@@ -129,8 +129,15 @@ void readUsiOption(SettingsReading& reading, std::string_view text) {
     }
 }
 
+// A key is told by its first letter before the rest: most lines (engine
+// commands, mistakes) start with none, and the fuzz target reads millions.
+// `text` is not empty.
+bool startsWithKey(std::string_view text, std::string_view key) {
+    return text.front() == key.front() && text.starts_with(key);
+}
+
 bool isSettingKey(std::string_view text) {
-    return text.starts_with(PRIORITY_KEY) || text.starts_with(INTERVAL_KEY);
+    return startsWithKey(text, PRIORITY_KEY) || startsWithKey(text, INTERVAL_KEY);
 }
 
 // One whole line, taken as a C string: nothing after a NUL counts.
@@ -139,17 +146,17 @@ void readLine(SettingsReading& reading, const char* line) {
     std::string_view text(line);
     if (text.empty() || text.front() == '#') return;
     // The USI keys act wherever they stand and are never engine commands.
-    if (text.starts_with(USI_ENGINE_KEY)) return readUsiEngine(reading, text);
-    if (text.starts_with(USI_OPTION_KEY)) return readUsiOption(reading, text);
-    if (text.starts_with(PRIORITY_KEY)) {
+    if (startsWithKey(text, USI_ENGINE_KEY)) return readUsiEngine(reading, text);
+    if (startsWithKey(text, USI_OPTION_KEY)) return readUsiOption(reading, text);
+    if (startsWithKey(text, PRIORITY_KEY)) {
         settings.priority = readNumber(reading, line, PRIORITY_KEY, "priority", "PRIORITY:-15");
     }
-    if (text.starts_with(INTERVAL_KEY)) {
+    if (startsWithKey(text, INTERVAL_KEY)) {
         settings.monitorInterval = readNumber(reading, line, INTERVAL_KEY, "monitor interval", "MONITOR_INTERVAL:1000");
     }
-    if (text.starts_with(BEGIN_KEY)) {
+    if (startsWithKey(text, BEGIN_KEY)) {
         reading.inBlock = true;
-    } else if (text.starts_with(END_KEY)) {
+    } else if (startsWithKey(text, END_KEY)) {
         reading.inBlock = false;
     } else if (reading.inBlock) {
         if (!reading.blockFull && !appendLine(settings.initCommand, text)) {

@@ -1,26 +1,28 @@
 #include "text/text_file.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace marvek {
 
 std::size_t gatherLine(LineGather& gather, char* line, std::size_t size, std::string_view bytes) {
-    std::size_t lineFeed = bytes.find('\n');
-    std::size_t taken = lineFeed == std::string_view::npos ? bytes.size() : lineFeed + 1;
-    if (taken > 0) gather.started = true;
-    gather.ended = lineFeed != std::string_view::npos;
+    line[gather.length] = '\0';
+    if (bytes.empty()) return 0;  // no pointer to search from
+    const char* lineFeed = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
+    const char* end = lineFeed == nullptr ? bytes.data() + bytes.size() : lineFeed;
+    gather.started = true;
+    gather.ended = lineFeed != nullptr;
     // The line's bytes in runs between CRs, as far as the buffer has room.
-    std::string_view text = bytes.substr(0, taken - (gather.ended ? 1 : 0));
-    while (!text.empty() && gather.length + 1 < size) {
-        std::size_t run = std::min({text.find('\r'), text.size(), size - 1 - gather.length});
-        std::memcpy(line + gather.length, text.data(), run);
+    for (const char* at = bytes.data(); at < end && gather.length + 1 < size;) {
+        const char* cr = static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(end - at)));
+        std::size_t run = static_cast<std::size_t>((cr == nullptr ? end : cr) - at);
+        if (run > size - 1 - gather.length) run = size - 1 - gather.length;
+        std::memcpy(line + gather.length, at, run);
         gather.length += run;
-        text.remove_prefix(run);
-        if (!text.empty() && text.front() == '\r') text.remove_prefix(1);
+        at += run;
+        if (at < end && *at == '\r') ++at;
     }
     line[gather.length] = '\0';
-    return taken;
+    return static_cast<std::size_t>(end - bytes.data()) + (lineFeed == nullptr ? 0 : 1);
 }
 
 std::size_t readRawLine(std::FILE* file, char* buffer, std::size_t size) {
