@@ -44,19 +44,19 @@ void readPlainly(std::string_view file, Expected& expected) {
     static std::string withoutCr;
     bool inBlock = false;
     for (std::size_t start = 0; start < file.size();) {
-        std::size_t lineFeed = file.find('\n', start);
-        std::size_t end = lineFeed == std::string_view::npos ? file.size() : lineFeed;
-        std::string_view line = file.substr(start, end - start);
+        std::size_t end = std::min(file.find('\n', start), file.size());
+        std::string_view line(file.data() + start, end - start);
+        start = end + 1;
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // the usual CR LF
         if (line.find('\r') != std::string_view::npos) {
             withoutCr.clear();
             for (std::size_t from = 0, cr; from < line.size(); from = cr + 1) {
                 cr = std::min(line.find('\r', from), line.size());
-                withoutCr.append(line.substr(from, cr - from));
+                withoutCr.append(line.data() + from, cr - from);
             }
             line = withoutCr;
         }
-        line = line.substr(0, std::min(LINE_BUFFER_SIZE - 1, line.find('\0')));
-        start = end + 1;
+        line.remove_suffix(line.size() - std::min({line.size(), LINE_BUFFER_SIZE - 1, line.find('\0')}));
         if (line.empty() || line[0] == '#') continue;
         // Most lines start with no key's letter: one look tells them.
         auto startsWith = [&line](std::string_view key) { return line[0] == key[0] && line.starts_with(key); };
@@ -164,14 +164,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(echoed.ends_with(echo), "the echo matches the settings in force", echoed);
     std::string_view before = echoed.substr(0, echoed.size() - echo.size());
+    constexpr std::string_view BLOCK_FULL = ": the engine commands exceed 4047 bytes";
     std::size_t blockWarnings = 0;
     for (std::size_t end; (end = before.find('\n')) != std::string_view::npos; before.remove_prefix(end + 1)) {
-        std::string_view warning = before.substr(0, end);
+        std::string_view warning(before.data(), end);
         constexpr std::string_view PREFIX = "WARNING: marvek.cfg line ";
         check(warning.starts_with(PREFIX), "only warnings naming a line come before the echo", warning);
-        std::string_view said = warning.substr(PREFIX.size());
-        said.remove_prefix(std::min(said.find_first_not_of("0123456789"), said.size()));
-        if (said.starts_with(": the engine commands exceed 4047 bytes")) ++blockWarnings;
+        std::size_t said = PREFIX.size();
+        while (said < warning.size() && warning[said] >= '0' && warning[said] <= '9') ++said;
+        if (warning.compare(said, BLOCK_FULL.size(), BLOCK_FULL) == 0) ++blockWarnings;
     }
     check(before.empty(), "every warning is a whole line", before);
     check(blockWarnings == (expected.blockFull ? 1u : 0u), "one warning exactly when the block does not fit",
