@@ -62,6 +62,18 @@ void writeConsole(SettingsConsole& console, const char* format, va_list argument
     }
 }
 
+// One character, with no formatting to pay for.
+void putConsole(SettingsConsole& console, char c) {
+    if (console.buffer == nullptr) {
+        std::fputc(c, stderr);
+    } else if (console.used + 1 < console.size) {
+        console.buffer[console.used++] = c;
+        console.buffer[console.used] = '\0';
+    } else {
+        console.cut = true;
+    }
+}
+
 __attribute__((format(printf, 2, 3))) void say(SettingsConsole& console, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
@@ -77,7 +89,7 @@ __attribute__((format(printf, 2, 3))) void warnAtLine(SettingsReading& reading, 
     va_start(arguments, format);
     writeConsole(*reading.console, format, arguments);
     va_end(arguments);
-    say(*reading.console, "\n");
+    putConsole(*reading.console, '\n');
 }
 
 // The number behind a key, with a warning when it is probably not what the
