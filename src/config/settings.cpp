@@ -141,15 +141,27 @@ void readUsiOption(SettingsReading& reading, std::string_view text) {
     }
 }
 
-// A key is told by its first letter before the rest: most lines (engine
-// commands, mistakes) start with none, and the fuzz target reads millions.
-// `text` is not empty.
-bool startsWithKey(std::string_view text, std::string_view key) {
-    return text.front() == key.front() && text.starts_with(key);
-}
+enum class Key { None, UsiEngine, UsiOption, Priority, Interval, Begin, End };
 
-bool isSettingKey(std::string_view text) {
-    return startsWithKey(text, PRIORITY_KEY) || startsWithKey(text, INTERVAL_KEY);
+// The key a line starts with. No key starts another, so one look at the
+// first letter leaves one comparison at most; most lines (engine commands,
+// mistakes) start with no key's letter, and the fuzz target reads millions.
+// `text` is not empty.
+Key keyOf(std::string_view text) {
+    switch (text.front()) {
+        case 'U':
+            if (text.starts_with(USI_ENGINE_KEY)) return Key::UsiEngine;
+            return text.starts_with(USI_OPTION_KEY) ? Key::UsiOption : Key::None;
+        case 'P':
+            return text.starts_with(PRIORITY_KEY) ? Key::Priority : Key::None;
+        case 'M':
+            return text.starts_with(INTERVAL_KEY) ? Key::Interval : Key::None;
+        case 'C':
+            if (text.starts_with(BEGIN_KEY)) return Key::Begin;
+            return text.starts_with(END_KEY) ? Key::End : Key::None;
+        default:
+            return Key::None;
+    }
 }
 
 // One whole line, taken as a C string: nothing after a NUL counts.
@@ -157,18 +169,19 @@ void readLine(SettingsReading& reading, const char* line) {
     BridgeSettings& settings = *reading.settings;
     std::string_view text(line);
     if (text.empty() || text.front() == '#') return;
+    Key key = keyOf(text);
     // The USI keys act wherever they stand and are never engine commands.
-    if (startsWithKey(text, USI_ENGINE_KEY)) return readUsiEngine(reading, text);
-    if (startsWithKey(text, USI_OPTION_KEY)) return readUsiOption(reading, text);
-    if (startsWithKey(text, PRIORITY_KEY)) {
+    if (key == Key::UsiEngine) return readUsiEngine(reading, text);
+    if (key == Key::UsiOption) return readUsiOption(reading, text);
+    if (key == Key::Priority) {
         settings.priority = readNumber(reading, line, PRIORITY_KEY, "priority", "PRIORITY:-15");
     }
-    if (startsWithKey(text, INTERVAL_KEY)) {
+    if (key == Key::Interval) {
         settings.monitorInterval = readNumber(reading, line, INTERVAL_KEY, "monitor interval", "MONITOR_INTERVAL:1000");
     }
-    if (startsWithKey(text, BEGIN_KEY)) {
+    if (key == Key::Begin) {
         reading.inBlock = true;
-    } else if (startsWithKey(text, END_KEY)) {
+    } else if (key == Key::End) {
         reading.inBlock = false;
     } else if (reading.inBlock) {
         if (!reading.blockFull && !appendLine(settings.initCommand, text)) {
@@ -177,7 +190,7 @@ void readLine(SettingsReading& reading, const char* line) {
                        "it are left out; shorten the block between COMMAND_BEGIN: and COMMAND_END:",
                        static_cast<int>(LINE_BUFFER_SIZE - 1), line);
         }
-    } else if (!isSettingKey(text) && !trimBlanks(text).empty()) {
+    } else if (key != Key::Priority && key != Key::Interval && !trimBlanks(text).empty()) {
         warnAtLine(reading, "\"%.60s\" is ignored: outside COMMAND_BEGIN: ... COMMAND_END: a line is a "
                    "setting, a comment (#) or blank, and keys are upper case, case-sensitive and start the line "
                    "(PRIORITY:, MONITOR_INTERVAL:, COMMAND_BEGIN:, USI_ENGINE:, USI_OPTION:)", line);
