@@ -32,31 +32,28 @@ struct Expected {
     bool blockFull = false;  // a line of the block did not fit
 };
 
-// The file's lines as the bridge sees them: CRs dropped, at most
-// LINE_BUFFER_SIZE - 1 characters of each (the rest of a longer line is
-// skipped), and nothing after a NUL. The strings keep their room from input
-// to input.
-void readPlainly(std::string_view file, Expected& expected) {
+// The file's lines as the bridge sees them, byte by byte: CRs dropped, at
+// most LINE_BUFFER_SIZE - 1 characters of each (the rest of a longer line is
+// skipped), and nothing after a NUL. The fuzzer takes no coverage from the
+// checks (they are the measure, not what is measured), and without it they
+// cost a fraction of the parse they check.
+[[clang::no_sanitize("coverage")]] void readPlainly(std::string_view file, Expected& expected) {
     expected.priority = DEFAULT_PRIORITY;
     expected.interval = DEFAULT_MONITOR_INTERVAL;
     expected.initCommand.assign("new\n");
     expected.blockFull = false;
-    static std::string withoutCr;
+    static char text[LINE_BUFFER_SIZE];
+    const char* bytes = file.data();
     bool inBlock = false;
-    for (std::size_t start = 0; start < file.size();) {
-        std::size_t end = std::min(file.find('\n', start), file.size());
-        std::string_view line(file.data() + start, end - start);
-        start = end + 1;
-        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // the usual CR LF
-        if (line.find('\r') != std::string_view::npos) {
-            withoutCr.clear();
-            for (std::size_t from = 0, cr; from < line.size(); from = cr + 1) {
-                cr = std::min(line.find('\r', from), line.size());
-                withoutCr.append(line.data() + from, cr - from);
-            }
-            line = withoutCr;
+    for (std::size_t at = 0; at < file.size(); ++at) {  // ++at: past the LF
+        std::size_t kept = 0;    // characters the buffer takes
+        std::size_t length = 0;  // those before a NUL
+        for (; at < file.size() && bytes[at] != '\n'; ++at) {
+            if (bytes[at] == '\r' || kept == LINE_BUFFER_SIZE - 1) continue;
+            if (length == kept && bytes[at] != '\0') text[length++] = bytes[at];
+            ++kept;
         }
-        line.remove_suffix(line.size() - std::min({line.size(), LINE_BUFFER_SIZE - 1, line.find('\0')}));
+        std::string_view line(text, length);
         if (line.empty() || line[0] == '#') continue;
         // Most lines start with no key's letter: one look tells them.
         auto startsWith = [&line](std::string_view key) { return line[0] == key[0] && line.starts_with(key); };
@@ -100,7 +97,12 @@ struct Parse {
 
 // The pieces are `piece` bytes long, or the file is taken whole when 0.
 void parse(Parse& into, std::string_view file, std::size_t piece) {
-    setDefaultSettings(into.settings);
+    static const BridgeSettings defaults = [] {
+        BridgeSettings settings;
+        setDefaultSettings(settings);
+        return settings;
+    }();
+    into.settings = defaults;
     into.text.resize(std::max(into.text.size(), consoleRoom(file)));
     SettingsConsole sink{into.text.data(), into.text.size()};
     if (piece == 0) {
@@ -114,6 +116,36 @@ void parse(Parse& into, std::string_view file, std::size_t piece) {
     }
     check(!sink.cut, "the console text fits the room made for it");
     into.console = std::string_view(into.text.data(), sink.used);
+}
+
+// The echo tells the settings in force (the USI lines only when given),
+// after the warnings, each a line naming its line of marvek.cfg; one of
+// them, exactly when the block did not fit whole, says so.
+[[clang::no_sanitize("coverage")]] void checkConsole(const BridgeSettings& settings, std::string_view echoed,
+                                                    bool blockFull) {
+    static std::string echo;
+    echo.assign("set Thread Priority to : ").append(std::to_string(settings.priority));
+    echo.append("\nset Monitor Interval to : ").append(std::to_string(settings.monitorInterval));
+    echo.append("\nset Init-Command to :\n").append(settings.initCommand);
+    if (settings.usiEngine[0] != '\0') echo.append("set USI Engine to : ").append(settings.usiEngine).append("\n");
+    std::string_view options(settings.usiOptions);
+    for (std::size_t end; (end = options.find('\n')) != std::string_view::npos; options.remove_prefix(end + 1)) {
+        echo.append("set USI Option to : ").append(options.substr(0, end + 1));
+    }
+    check(echoed.ends_with(echo), "the echo matches the settings in force", echoed);
+    std::string_view before = echoed.substr(0, echoed.size() - echo.size());
+    constexpr std::string_view BLOCK_FULL = ": the engine commands exceed 4047 bytes";
+    std::size_t blockWarnings = 0;
+    for (std::size_t end; (end = before.find('\n')) != std::string_view::npos; before.remove_prefix(end + 1)) {
+        std::string_view warning(before.data(), end);
+        constexpr std::string_view PREFIX = "WARNING: marvek.cfg line ";
+        check(warning.starts_with(PREFIX), "only warnings naming a line come before the echo", warning);
+        std::size_t said = PREFIX.size();
+        while (said < warning.size() && warning[said] >= '0' && warning[said] <= '9') ++said;
+        if (warning.compare(said, BLOCK_FULL.size(), BLOCK_FULL) == 0) ++blockWarnings;
+    }
+    check(before.empty(), "every warning is a whole line", before);
+    check(blockWarnings == (blockFull ? 1u : 0u), "one warning exactly when the block does not fit", echoed);
 }
 
 }  // namespace
@@ -150,32 +182,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(settings->monitorInterval == expected.interval, "the interval is the last MONITOR_INTERVAL: line's", file);
     check(command == expected.initCommand, "the block's lines, in order, as far as they fit", command);
 
-    // The echo tells the settings in force (the USI lines only when given),
-    // after the warnings, each a line naming its line of marvek.cfg; one of
-    // them, exactly when the block did not fit whole, says so.
-    static std::string echo;
-    echo.assign("set Thread Priority to : ").append(std::to_string(settings->priority));
-    echo.append("\nset Monitor Interval to : ").append(std::to_string(settings->monitorInterval));
-    echo.append("\nset Init-Command to :\n").append(command);
-    if (settings->usiEngine[0] != '\0') echo.append("set USI Engine to : ").append(settings->usiEngine).append("\n");
-    std::string_view options(settings->usiOptions);
-    for (std::size_t end; (end = options.find('\n')) != std::string_view::npos; options.remove_prefix(end + 1)) {
-        echo.append("set USI Option to : ").append(options.substr(0, end + 1));
-    }
-    check(echoed.ends_with(echo), "the echo matches the settings in force", echoed);
-    std::string_view before = echoed.substr(0, echoed.size() - echo.size());
-    constexpr std::string_view BLOCK_FULL = ": the engine commands exceed 4047 bytes";
-    std::size_t blockWarnings = 0;
-    for (std::size_t end; (end = before.find('\n')) != std::string_view::npos; before.remove_prefix(end + 1)) {
-        std::string_view warning(before.data(), end);
-        constexpr std::string_view PREFIX = "WARNING: marvek.cfg line ";
-        check(warning.starts_with(PREFIX), "only warnings naming a line come before the echo", warning);
-        std::size_t said = PREFIX.size();
-        while (said < warning.size() && warning[said] >= '0' && warning[said] <= '9') ++said;
-        if (warning.compare(said, BLOCK_FULL.size(), BLOCK_FULL) == 0) ++blockWarnings;
-    }
-    check(before.empty(), "every warning is a whole line", before);
-    check(blockWarnings == (expected.blockFull ? 1u : 0u), "one warning exactly when the block does not fit",
-          echoed);
+    checkConsole(*settings, echoed, expected.blockFull);
     return 0;
 }
