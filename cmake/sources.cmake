@@ -14,6 +14,7 @@ set(MARVEK_CORE_SOURCES
   src/text/text_file.cpp
   src/usi/dialect.cpp
   src/usi/game.cpp
+  src/usi/options.cpp
   src/usi/record.cpp
   src/usi/session.cpp
 )
