@@ -141,6 +141,8 @@ constexpr Key KEYS[] = {
     {"usiok", [](Config& c, std::string_view v, std::string& w) { return setBool(c.usiok, v, w); }},
     {"win_after", [](Config& c, std::string_view v, std::string& w) { return setInt(c.winAfter, v, w); }},
     {"linger_ms", [](Config& c, std::string_view v, std::string& w) { return setInt(c.lingerMs, v, w); }},
+    {"ready_ms", [](Config& c, std::string_view v, std::string& w) { return setInt(c.readyMs, v, w); }},
+    {"keepalive_ms", [](Config& c, std::string_view v, std::string& w) { return setInt(c.keepaliveMs, v, w); }},
 };
 
 std::string envName(std::string_view key) {

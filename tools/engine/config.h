@@ -54,6 +54,8 @@ struct Config {
     bool usiok = true;  // usi mode, false: "usi" gets no answer at all
     int winAfter = -1;  // usi mode: "bestmove win" after N GUI moves; -1: never
     int lingerMs = 0;   // stays this long after quit or the end of input
+    int readyMs = 0;      // usi mode: the first "isready" is answered this much later (the engine loads)
+    int keepaliveMs = 0;  // usi mode: while loading, an empty line every N ms; 0: silent
 };
 
 // Returns the value of an environment variable, or nullptr.

@@ -38,6 +38,20 @@ void answerUsi(Session& s) {
                        "option name Skill Level type spin default 20 min -20 max 20" + eol + "usiok" + eol);
 }
 
+// The first "isready" is where an engine loads its evaluation: ready_ms,
+// with an empty line every keepalive_ms to say that it is alive, as engines
+// that load for long do. It reads nothing meanwhile.
+void load(Session& s) {
+    s.loaded = true;
+    for (int waited = 0; waited < s.cfg.readyMs;) {
+        int step = s.cfg.readyMs - waited;
+        if (s.cfg.keepaliveMs > 0 && step > s.cfg.keepaliveMs) step = s.cfg.keepaliveMs;
+        std::this_thread::sleep_for(std::chrono::milliseconds(step));
+        waited += step;
+        if (s.cfg.keepaliveMs > 0 && waited < s.cfg.readyMs) writeStdout(s, s.cfg.eol);
+    }
+}
+
 // The answer to "go": the next of moves=, or the end of the game.
 std::string answerText(Session& s, int guiMoves) {
     std::string move;
@@ -107,6 +121,7 @@ void usiHandleLine(Session& s, std::string_view line) {
     if (word.empty() || s.hung) return;
     if (!s.usiSearch) s.usiSearch = std::make_shared<UsiSearch>();
     if (word == "isready") {
+        if (!s.loaded) load(s);
         writeStdout(s, "readyok" + s.cfg.eol);
         return;
     }

@@ -146,6 +146,8 @@ TEST(EngineProcess, UsiMode) {
         {"silent from the go after the 2nd GUI move", usi + "moves=3c3d\nhang_after_gui_moves=2\n",
          "isready\n" + afterGui + secondGui + "isready\nusinewgame\nisready\nquit\nisready\n",
          "readyok\nbestmove 3c3d\n", "", ""},
+        {"ready_ms with keepalive_ms: empty lines while loading, then only the first isready waits", usi +
+         "ready_ms=250\nkeepalive_ms=100\n", "isready\nisready\n", "\n\nreadyok\nreadyok\n", "", ""},
         {"other engine's commands are named on stdout", usi, "ping\nstop\ngameover win\nnew\n",
          "info string unknown command: ping\ninfo string unknown command: new\n", "", ""},
     };
