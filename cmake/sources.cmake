@@ -18,8 +18,20 @@ set(MARVEK_CORE_SOURCES
   src/usi/record.cpp
   src/usi/session.cpp
 )
-set(MARVEK_PLATFORM_POSIX_SOURCES src/platform/posix.cpp)
-set(MARVEK_PLATFORM_WIN32_SOURCES src/platform/win32.cpp)
+set(MARVEK_PLATFORM_POSIX_SOURCES
+  src/platform/clock.posix.cpp
+  src/platform/file.posix.cpp
+  src/platform/notice.posix.cpp
+  src/platform/pipe.posix.cpp
+  src/platform/process.posix.cpp
+)
+set(MARVEK_PLATFORM_WIN32_SOURCES
+  src/platform/clock.win32.cpp
+  src/platform/file.win32.cpp
+  src/platform/notice.win32.cpp
+  src/platform/pipe.win32.cpp
+  src/platform/process.win32.cpp
+)
 list(TRANSFORM MARVEK_CORE_SOURCES PREPEND ${MARVEK_SOURCE_ROOT}/)
 list(TRANSFORM MARVEK_PLATFORM_POSIX_SOURCES PREPEND ${MARVEK_SOURCE_ROOT}/)
 list(TRANSFORM MARVEK_PLATFORM_WIN32_SOURCES PREPEND ${MARVEK_SOURCE_ROOT}/)

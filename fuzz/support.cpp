@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
-#include <cstring>
+#include <filesystem>
+
+#include "support/temp_dir.h"
 
 namespace marvek::fuzz {
 
@@ -10,12 +12,12 @@ void enterScratchDirectory(const char* sub) {
     static bool entered = false;
     if (entered) return;
     entered = true;
-    char pattern[] = "/tmp/marvek-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) fail("no scratch directory", pattern);
-    if (sub != nullptr) {
-        std::string command = std::string("mkdir -p ") + sub;
-        if (std::system(command.c_str()) != 0 || chdir(sub) != 0) fail("no scratch subdirectory", sub);
-    }
+    std::filesystem::path dir = test::makeTempDir("marvek-fuzz");
+    if (sub != nullptr) dir /= sub;
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (!error) std::filesystem::current_path(dir, error);
+    if (error) fail("no scratch directory", dir.string());
 }
 
 void fail(const char* what, std::string_view detail) {
@@ -27,30 +29,6 @@ void fail(const char* what, std::string_view detail) {
     }
     if (!shown.empty()) std::fprintf(stderr, "  %s\n", shown.c_str());
     std::abort();
-}
-
-void writeWholeFile(const char* path, std::string_view bytes) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) fail("cannot write", path);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
-
-void appendToFile(const char* path, std::string_view bytes) {
-    std::FILE* file = std::fopen(path, "ab");
-    if (file == nullptr) fail("cannot append", path);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
-
-std::string readWholeFile(const char* path) {
-    std::string bytes;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return bytes;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
-    std::fclose(file);
-    return bytes;
 }
 
 Capture::Capture(int fd) : fd_(fd) {

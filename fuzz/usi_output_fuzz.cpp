@@ -86,7 +86,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 // What the GUI's side does before a read, as far as the session allows it
 // without a word on the console (a refusal is checked elsewhere).
 void act(UsiSession& session, EngineLink link, FuzzedDataProvider& input) {
-    const bool idle = !session.searching && !session.game.over;
+    const bool idle = session.search == UsiSearch::None && !session.game.over;
     switch (input.ConsumeIntegralInRange<int>(0, 7)) {
         case 0:
         case 1:
@@ -97,10 +97,11 @@ void act(UsiSession& session, EngineLink link, FuzzedDataProvider& input) {
             if (idle && session.game.plyCount < MAX_PLIES) {
                 shogi::Move move = fuzz::chooseMove(session.game.board, input);
                 sendUsiGuiMove(session, link, shogi::csaMove(move, true).text);
-                check(session.searching, "a checked GUI move starts a search", shogi::csaMove(move, true).text);
+                check(session.search == UsiSearch::Thinking, "a checked GUI move starts a search",
+                      shogi::csaMove(move, true).text);
             }
             break;
-        case 3: sendUsiHeartbeat(session, link); break;
+        case 3: check(checkUsiEngine(session, link, false), "a live engine within its time is not given up"); break;
         case 4: sendUsiNewGame(session, link); break;
         case 5: sendUsiResignation(session, link); break;
         default: break;
@@ -110,7 +111,6 @@ void act(UsiSession& session, EngineLink link, FuzzedDataProvider& input) {
 // What one read must give, from the session's state before it and the
 // whole lines the read completes.
 struct Expected {
-    bool answered = false;
     std::string replyMove;  // the engine's USI move the reply must carry
     int warnings = 0;
 };
@@ -118,10 +118,9 @@ struct Expected {
 Expected expect(const UsiSession& session, const std::vector<Piece>& completed) {
     Expected expected;
     int discards = session.bestmovesToDiscard;
-    bool searching = session.searching;
+    bool searching = session.search == UsiSearch::Thinking;
     for (const Piece& piece : completed) {
         std::string_view move;
-        expected.answered = expected.answered || isReadyok(piece);
         if (!isBestmove(piece, move)) continue;
         if (discards > 0) {
             --discards;
@@ -214,6 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EngineLink link{engine, transcript};
 
     resetGame(session->game, TimeControl{});
+    session->everReady = true;  // as after the first game's "readyok"
     const int plies = input.ConsumeIntegralInRange<int>(0, 40);
     for (int i = 0; i < plies && input.remaining_bytes() > 0; ++i) {
         check(playMove(session->game, fuzz::chooseMove(session->game.board, input), 0), "a chosen move is played");
@@ -227,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         act(*session, link, input);
         std::string read;
         const int kind = input.ConsumeIntegralInRange<int>(0, 7);
-        if (session->searching && kind < 2) {
+        if (session->search == UsiSearch::Thinking && kind < 2) {
             // An engine's answer that can be played, so that replies are made
             // often (bytes alone seldom name a move the position allows).
             read = std::string("bestmove ") + shogi::usiMove(fuzz::chooseMove(session->game.board, input)).text +
@@ -259,7 +259,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Capture console(2);
         takeUsiOutput(*session, link, read, got);
         std::vector<std::string> told = linesOf(console.finish());
-        check(got.answered == expected.answered, "readyok is heard in the read that completes it", output);
         check(static_cast<int>(told.size()) == expected.warnings, "one warning for each bestmove not relayed", output);
         checkReply(got, expected, before, session->game.board, output);
         warnings.insert(warnings.end(), told.begin(), told.end());

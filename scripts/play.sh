@@ -13,6 +13,9 @@
 #   --usi            the bridge speaks USI to fairy-stockfish itself
 #                    (USI_ENGINE: in marvek.cfg), with no stand-in on the
 #                    engine's side
+#   --usi-engine PATH  the same with any USI engine, e.g. /usr/games/gpsusi;
+#                    it gets a byoyomi of MARVEK_THINK_MS rounded up to
+#                    whole seconds ("limit time 0 N")
 #   --side +|-       the GUI side's colour (default +, Black, moves first)
 #   --think-ms N     the GUI side's time per move, 1..600000 ms (default 100)
 #   --max-moves N    plies before the game is stopped without a result,
@@ -35,6 +38,7 @@ me=scripts/play.sh
 # --- options, all checked before anything is built or started ---------------
 mode=selfplay
 usi=0
+usi_engine=
 side=+
 think_ms=100
 max_moves=300
@@ -45,6 +49,10 @@ while [ $# -gt 0 ]; do
     -h|--help) script_usage "$0"; exit 0 ;;
     --interactive) mode=play; shift ;;
     --usi) usi=1; shift ;;
+    --usi-engine)
+      option_value "$me" "$1" $#
+      [ -x "$2" ] && [ -f "$2" ] || refuse "$me" "--usi-engine wants the path of a program file, not \"$2\""
+      usi=1; usi_engine=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
     --side)
       option_value "$me" "$1" $#
       [ "$2" = + ] || [ "$2" = - ] || refuse "$me" "--side wants + or -, not \"$2\""
@@ -109,7 +117,17 @@ done
 start=$(mktemp -d "$games/marvek-game.XXXXXX")
 mkdir "$start/bonanza"
 cp "$build/marvek" "$start/"
-if [ "$usi" = 1 ]; then
+if [ -n "$usi_engine" ]; then
+  cat > "$start/marvek.cfg" <<CFG
+# A quick poll so the game moves along.
+MONITOR_INTERVAL:50
+# The bridge speaks USI to this engine itself.
+USI_ENGINE:$usi_engine
+COMMAND_BEGIN:
+limit time 0 $(( (engine_ms + 999) / 1000 ))
+COMMAND_END:
+CFG
+elif [ "$usi" = 1 ]; then
   cat > "$start/marvek.cfg" <<CFG
 # A quick poll so the game moves along.
 MONITOR_INTERVAL:50
@@ -148,14 +166,15 @@ stop_bridge() {
 trap stop_bridge EXIT
 
 # The bridge empties the mailbox while it starts: wait until its engine is
-# up (the stand-in's first ping; a USI engine's "usiok" in the transcript)
+# up (the stand-in's first ping; a USI engine's "usiok" in the transcript;
+# gpsusi takes a second or so to load its tables)
 # before the GUI writes anything.
 if [ "$usi" = 1 ]; then
   started=(grep -q usiok "$start/marvek.log")
 else
   started=(grep -q ping "$start/bonanza/standin.received")
 fi
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   "${started[@]}" 2>/dev/null && break
   if ! kill -0 "$bridge" 2>/dev/null; then
     echo "the bridge ended at once; its console:" >&2

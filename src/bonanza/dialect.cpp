@@ -7,13 +7,6 @@ namespace {
 
 BonanzaSession& of(void* session) { return *static_cast<BonanzaSession*>(session); }
 
-// Sends one line built in the session's buffer.
-template <typename... Args>
-void sendLine(BonanzaSession& session, EngineLink link, const char* format, Args... args) {
-    std::snprintf(session.outgoing, sizeof session.outgoing, format, args...);
-    sendToEngine(link.channel, session.outgoing);
-}
-
 bool start(void* session, EngineLink link, const BridgeSettings& settings) {
     of(session).sideMark[0] = '+';
     char searched[LINE_BUFFER_SIZE] = "";
@@ -24,10 +17,27 @@ bool start(void* session, EngineLink link, const BridgeSettings& settings) {
         return false;
     }
     std::printf("start: %s %s\n", BONANZA_PROGRAM, BONANZA_ARGUMENT);
+    sendToEngine(link.channel, "ping\n");
+    of(session).cyclesWithoutAnswer = 0;
     return true;
 }
 
-void ping(void* session, EngineLink link) { sendLine(of(session), link, "ping\n"); }
+// The heartbeat: a "pong" clears the count and sends the next "ping"; a
+// cycle without one (an empty read too) adds to it.
+bool stillAnswering(void* session, EngineLink link, bool) {
+    BonanzaSession& bonanza = of(session);
+    if (bonanza.answered) {
+        bonanza.answered = false;
+        bonanza.cyclesWithoutAnswer = 0;
+        sendToEngine(link.channel, "ping\n");
+    } else {
+        ++bonanza.cyclesWithoutAnswer;
+    }
+    return bonanza.cyclesWithoutAnswer <= MAX_CYCLES_WITHOUT_ANSWER;
+}
+
+// The old engine is heard once a cycle, its heartbeat keeping it writing.
+bool awaitsOutput(const void*) { return false; }
 
 void newGame(void*, EngineLink link, const BridgeSettings& settings) {
     sendToEngine(link.channel, settings.initCommand);
@@ -38,14 +48,16 @@ void newGame(void*, EngineLink link, const BridgeSettings& settings) {
 void guiMove(void* session, EngineLink link, std::string_view line) {
     BonanzaSession& bonanza = of(session);
     std::snprintf(bonanza.sideMark, sizeof bonanza.sideMark, "%.1s", line.data());
-    sendLine(bonanza, link, "%.*s\n", static_cast<int>(line.size() - 1), line.data() + 1);
+    std::snprintf(bonanza.outgoing, sizeof bonanza.outgoing, "%.*s\n", static_cast<int>(line.size() - 1),
+                  line.data() + 1);
+    sendToEngine(link.channel, bonanza.outgoing);
 }
 
-void requestMove(void* session, EngineLink link) { sendLine(of(session), link, "move\n"); }
+void requestMove(void*, EngineLink link) { sendToEngine(link.channel, "move\n"); }
 
 // Not a command of the old engine (it warns on stderr), but what the GUI
 // has always had it told.
-void resign(void* session, EngineLink link) { sendLine(of(session), link, "%%TORYO\n"); }
+void resign(void*, EngineLink link) { sendToEngine(link.channel, "%TORYO\n"); }
 
 bool readyForGame(const void*) { return true; }
 
@@ -55,7 +67,7 @@ void takeOutput(void* session, EngineLink link, std::string_view chunk, EngineEv
     std::size_t kept = stripPongLines(chunk, bonanza.transcriptText, bonanza.transcriptCarry);
     appendTranscript(link.transcript, std::string_view(bonanza.transcriptText, kept));
     flushTranscript(link.transcript);
-    events.answered = holdsPong(chunk, bonanza.pongTail);
+    bonanza.answered = holdsPong(chunk, bonanza.pongTail);
 }
 
 // Bytes held back as a possible "pong\r\n" were engine output after all.
@@ -71,7 +83,11 @@ void quit(void*, EngineLink) {}
 
 }  // namespace
 
-const Dialect BONANZA_DIALECT = {start,       ping,         newGame,    guiMove,           requestMove,
-                                 resign,      readyForGame, takeOutput, closingTranscript, quit};
+// One read a cycle of at most a line buffer, waiting a bounded time for it.
+const Dialect BONANZA_DIALECT = {
+    {1, ENGINE_READ_BOUND_MS},
+    start, stillAnswering, awaitsOutput, newGame, guiMove, requestMove, resign, readyForGame, takeOutput,
+    closingTranscript, quit,
+};
 
 }  // namespace marvek

@@ -13,7 +13,12 @@ namespace marvek {
 inline constexpr const char* BONANZA_PROGRAM = "bonanza.exe";
 inline constexpr const char* BONANZA_ARGUMENT = "csa_shogi";
 
+// Cycles in a row without a "pong" before the engine counts as gone.
+inline constexpr int MAX_CYCLES_WITHOUT_ANSWER = 10;
+
 struct BonanzaSession {
+    int cyclesWithoutAnswer = 0;
+    bool answered = false;   // a "pong" came in this cycle's output
     char sideMark[2] = "+";  // the sign of the GUI's latest move; the engine's moves get the other one
     // What a read boundary left unfinished in the engine's output.
     MoveLineCarry moveCarry;

@@ -6,22 +6,12 @@
 #include "bridge/bridge.h"
 #include "exchange/command_file.h"
 #include "exchange/reply_file.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "platform/notice.h"
 
 namespace marvek {
 namespace {
-
-void sendPing(BridgeContext& context) { context.dialect->ping(context.session, engineLink(context)); }
-
-// The heartbeat: an answer clears the count and sends the next ping.
-void countAnswer(BridgeContext& context, bool answered) {
-    if (answered) {
-        context.noResponseCount = 0;
-        sendPing(context);
-    } else {
-        ++context.noResponseCount;
-    }
-}
 
 // The full path for a message; the path as given when there is none.
 void describePath(const char* path, char* buffer, std::size_t size) {
@@ -62,20 +52,41 @@ bool startUp(BridgeContext& context) {
     if (!context.dialect->start(context.session, engineLink(context), context.settings)) return false;
     context.state = BridgeState::Idle;
     context.watermark = 0;
-    sendPing(context);
-    context.noResponseCount = 0;
+    context.engineEnded = false;
     return true;
 }
 
-// One pass of the cycle after its sleep; false when the engine has stopped
+// The wait before a cycle: the monitor interval. While the dialect awaits
+// the engine's output, the wait watches it and takes each piece as it
+// comes, so that a move is relayed at once; the GUI's mailbox is still
+// looked at once an interval.
+void waitForCycle(BridgeContext& context) {
+    const int interval = context.settings.monitorInterval;
+    if (interval <= 0) return;
+    if (context.engineEnded || !context.dialect->awaitsOutput(context.session)) {
+        platform::sleepMilliseconds(interval);
+        return;
+    }
+    const std::int64_t deadline = platform::monotonicMilliseconds() + interval;
+    for (;;) {
+        std::int64_t left = deadline - platform::monotonicMilliseconds();
+        if (left <= 0) return;
+        if (context.engineEnded || !context.dialect->awaitsOutput(context.session)) {
+            platform::sleepMilliseconds(static_cast<int>(left));
+            return;
+        }
+        readEngineOutput(context, static_cast<int>(left));
+    }
+}
+
+// One pass of the cycle after its wait; false when the engine has stopped
 // answering.
 bool runCycle(BridgeContext& context) {
     if (pollCommandFile(context.work, context.lastCommand) == 1) dispatchCommand(context);
     watchGameRecord(context);
     flushEngine(context.engine);
-    std::size_t count = readFromEngine(context.engine, context.work);
-    handleEngineOutput(context, count);
-    return context.noResponseCount <= MAX_CYCLES_WITHOUT_ANSWER;
+    readEngineOutput(context, context.dialect->read.firstByteWaitMs);
+    return context.dialect->stillAnswering(context.session, engineLink(context), context.engineEnded);
 }
 
 void shutDown(BridgeContext& context) {
@@ -90,17 +101,25 @@ void shutDown(BridgeContext& context) {
 }  // namespace
 
 void handleEngineOutput(BridgeContext& context, std::size_t count) {
-    std::string_view chunk(context.work, count);
-    if (chunk.empty()) {
-        ++context.noResponseCount;
-        return;
-    }
     EngineEvents& events = context.events;
-    events.answered = false;
     events.hasReply = false;
-    context.dialect->takeOutput(context.session, engineLink(context), chunk, events);
+    context.dialect->takeOutput(context.session, engineLink(context), std::string_view(context.work, count), events);
     if (events.hasReply) writeReplyFile(events.reply);
-    countAnswer(context, events.answered);
+}
+
+std::size_t readEngineOutput(BridgeContext& context, int firstByteWaitMs) {
+    std::size_t total = 0;
+    int waitMs = firstByteWaitMs;
+    for (int reads = 0; reads < context.dialect->read.readsPerCycle && !context.engineEnded; ++reads) {
+        bool ended = false;
+        std::size_t count = readFromEngineWithin(context.engine, context.work, waitMs, ended);
+        context.engineEnded = ended;
+        if (count == 0) break;
+        handleEngineOutput(context, count);
+        total += count;
+        waitMs = 0;
+    }
+    return total;
 }
 
 void chooseEngineDialect(BridgeContext& context) {
@@ -122,9 +141,7 @@ int runBridge(BridgeContext& context) {
     }
     int status = EXIT_OK;
     for (;;) {
-        if (context.settings.monitorInterval > 0) {
-            platform::sleepMilliseconds(context.settings.monitorInterval);
-        }
+        waitForCycle(context);
         if (!runCycle(context)) {
             platform::showNotice("ERROR: No response from bonanza.", "ERROR");
             status = EXIT_NO_RESPONSE;

@@ -13,8 +13,6 @@ inline constexpr int EXIT_OK = 0;                 // "/EXIT" from the GUI
 inline constexpr int EXIT_ENGINE_NOT_STARTED = 1;  // bonanza.exe could not be started
 inline constexpr int EXIT_NO_RESPONSE = 2;         // the engine stopped answering
 
-inline constexpr std::int32_t MAX_CYCLES_WITHOUT_ANSWER = 10;
-
 // The engine directory below the start directory.
 inline constexpr const char* ENGINE_DIRECTORY = "bonanza";
 
@@ -35,8 +33,13 @@ void dispatchCommand(BridgeContext& context);
 // Playing, and readiness while Initializing.
 void watchGameRecord(BridgeContext& context);
 
-// Handles one chunk of engine output: relays a move, appends the transcript
-// and keeps the heartbeat going.
+// Reads the engine's output as the dialect's read policy says, the first
+// read waiting up to `firstByteWaitMs`, and hands each chunk on; returns
+// the bytes read. Sets context.engineEnded once the output has closed.
+std::size_t readEngineOutput(BridgeContext& context, int firstByteWaitMs);
+
+// Handles one chunk of engine output (in context.work): the dialect takes
+// it, and a move it gives is relayed into command.b2g.
 void handleEngineOutput(BridgeContext& context, std::size_t count);
 
 }  // namespace marvek

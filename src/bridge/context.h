@@ -26,8 +26,8 @@ struct BridgeContext {
     std::int64_t watermark = 0;  // bytes of game.csa already scanned
     char lastCommand[LINE_BUFFER_SIZE] = "";
     char work[LINE_BUFFER_SIZE + 1] = "";
-    EngineEvents events;  // what the cycle's chunk of engine output gave
-    std::int32_t noResponseCount = 0;
+    EngineEvents events;       // what a chunk of engine output gave
+    bool engineEnded = false;  // the engine's output has closed
 };
 
 // What the bridge lends the dialect on each call.

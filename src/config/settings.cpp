@@ -7,7 +7,7 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/file.h"
 
 namespace marvek {
 namespace {

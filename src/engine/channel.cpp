@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/pipe.h"
 #include "text/text_file.h"
 
 namespace marvek {

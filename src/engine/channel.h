@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "text/text_file.h"
 
 namespace marvek {

@@ -5,6 +5,7 @@
 // dialect does nothing there.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "config/settings.h"
@@ -23,21 +24,33 @@ struct EngineLink {
 
 // What a chunk of the engine's output gave the bridge.
 struct EngineEvents {
-    bool answered = false;  // the heartbeat's answer: the no-response count starts again
     bool hasReply = false;  // `reply` goes into command.b2g
     char reply[LINE_BUFFER_SIZE];
+};
+
+// How the cycle reads the engine's output: at most `readsPerCycle` reads of
+// up to LINE_BUFFER_SIZE bytes, until one finds nothing; the first waits up
+// to `firstByteWaitMs` for its first byte, the others not at all.
+struct ReadPolicy {
+    int readsPerCycle;
+    int firstByteWaitMs;
 };
 
 // Each entry gets the dialect's own state (`session`, held by value in the
 // run's context) and the link; the dialect writes the engine's output and
 // its own notices into the transcript.
 struct Dialect {
-    // Starts the engine and brings it to where the first heartbeat may go;
-    // false, with the reason on stderr and nothing left running, when it
+    ReadPolicy read;
+    // Starts the engine and brings it to where the GUI may begin; false, with the reason on stderr and nothing left running, when it
     // cannot.
     bool (*start)(void* session, EngineLink link, const BridgeSettings& settings);
-    // The heartbeat's question; its answer shows as EngineEvents::answered.
-    void (*ping)(void* session, EngineLink link);
+    // Once a cycle, after its read: whether the engine still counts as
+    // answering (`ended`: its output has closed). False ends the run with
+    // the no-response notice.
+    bool (*stillAnswering)(void* session, EngineLink link, bool ended);
+    // True while the cycle's wait should watch the engine's output and take
+    // it as it comes, rather than sleep.
+    bool (*awaitsOutput)(const void* session);
     // "/NEW": the engine is told of a new game.
     void (*newGame)(void* session, EngineLink link, const BridgeSettings& settings);
     // A GUI move line, upper-cased, with its sign ("+7776FU", or a lone sign).

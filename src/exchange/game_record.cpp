@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/file.h"
 
 namespace marvek {
 namespace {

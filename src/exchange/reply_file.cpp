@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "exchange/command_file.h"
-#include "platform/platform.h"
+#include "platform/file.h"
 #include "text/text_file.h"
 
 namespace marvek {

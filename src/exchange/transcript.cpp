@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "platform/platform.h"
+#include "platform/file.h"
 #include "text/text_file.h"
 
 namespace marvek {

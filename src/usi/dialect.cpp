@@ -9,7 +9,9 @@ bool start(void* session, EngineLink link, const BridgeSettings& settings) {
     return startUsiEngine(of(session), link, settings);
 }
 
-void ping(void* session, EngineLink link) { sendUsiHeartbeat(of(session), link); }
+bool stillAnswering(void* session, EngineLink link, bool ended) { return checkUsiEngine(of(session), link, ended); }
+
+bool awaitsOutput(const void* session) { return usiAwaitsOutput(*static_cast<const UsiSession*>(session)); }
 
 void newGame(void* session, EngineLink link, const BridgeSettings&) { sendUsiNewGame(of(session), link); }
 
@@ -33,7 +35,12 @@ void quit(void* session, EngineLink link) { quitUsiEngine(of(session), link); }
 
 }  // namespace
 
-const Dialect USI_DIALECT = {start,  ping,         newGame,    guiMove,           requestMove,
-                             resign, readyForGame, takeOutput, closingTranscript, quit};
+// Whatever the engine has printed is read at once, without waiting: the
+// cycle's wait watches the output while it is awaited.
+const Dialect USI_DIALECT = {
+    {USI_READS_PER_CYCLE, 0},
+    start, stillAnswering, awaitsOutput, newGame, guiMove, requestMove, resign, readyForGame, takeOutput,
+    closingTranscript, quit,
+};
 
 }  // namespace marvek

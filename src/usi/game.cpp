@@ -52,6 +52,10 @@ bool playMove(UsiGame& game, const shogi::Move& move, std::int64_t elapsedMs) {
 }
 
 void formatPosition(const UsiGame& game, char* out, std::size_t size) {
+    formatPositionWith(game, nullptr, out, size);
+}
+
+void formatPositionWith(const UsiGame& game, const char* extraMove, char* out, std::size_t size) {
     std::size_t used = 0;
     auto append = [&](const char* text) {
         std::size_t length = std::strlen(text);
@@ -60,17 +64,22 @@ void formatPosition(const UsiGame& game, char* out, std::size_t size) {
         used += length;
     };
     out[0] = '\0';
-    append(game.plyCount > 0 ? "position startpos moves" : "position startpos");
+    bool moves = game.plyCount > 0 || extraMove != nullptr;
+    append(moves ? "position startpos moves" : "position startpos");
     for (int i = 0; i < game.plyCount; ++i) {
         append(" ");
         append(game.plies[i].text);
+    }
+    if (extraMove != nullptr) {
+        append(" ");
+        append(extraMove);
     }
     append("\n");
     out[used] = '\0';
 }
 
-void formatGo(const UsiGame& game, char* out, std::size_t size) {
-    std::snprintf(out, size, "go btime %lld wtime %lld byoyomi %lld\n", static_cast<long long>(game.remainingMs[0]),
+void formatGo(const UsiGame& game, char* out, std::size_t size, bool ponder) {
+    std::snprintf(out, size, ponder ? "go ponder btime %lld wtime %lld byoyomi %lld\n" : "go btime %lld wtime %lld byoyomi %lld\n", static_cast<long long>(game.remainingMs[0]),
                   static_cast<long long>(game.remainingMs[1]), static_cast<long long>(game.timeControl.byoyomiMs));
 }
 

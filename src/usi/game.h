@@ -51,7 +51,11 @@ bool playMove(UsiGame& game, const shogi::Move& move, std::int64_t elapsedMs);
 // "position startpos moves ...\n" (or "position startpos\n") for the game.
 void formatPosition(const UsiGame& game, char* out, std::size_t size);
 
-// "go btime <ms> wtime <ms> byoyomi <ms>\n" from the clocks.
-void formatGo(const UsiGame& game, char* out, std::size_t size);
+// The same with one more move at the end (a move the engine is to ponder on).
+void formatPositionWith(const UsiGame& game, const char* extraMove, char* out, std::size_t size);
+
+// "go btime <ms> wtime <ms> byoyomi <ms>\n" from the clocks ("go ponder
+// ..." for a ponder search).
+void formatGo(const UsiGame& game, char* out, std::size_t size, bool ponder = false);
 
 }  // namespace marvek

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "platform/platform.h"
+#include "platform/file.h"
 #include "text/text_file.h"
 
 namespace marvek {

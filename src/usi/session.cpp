@@ -2,7 +2,11 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "platform/notice.h"
+#include "platform/process.h"
+#include "shogi/declaration.h"
 #include "text/text_file.h"
 #include "text/words.h"
 
@@ -15,31 +19,129 @@ void send(EngineLink link, const char* text) { sendToEngine(link.channel, text);
 
 std::string_view upTo(std::string_view text, std::size_t limit) { return text.substr(0, std::min(text.size(), limit)); }
 
+std::int64_t now() { return platform::monotonicMilliseconds(); }
+
+// The time the side to move has for this move: its main time left and the
+// byoyomi. A time control of no time at all asks for a move at once.
+std::int64_t timeForMove(const UsiGame& game) {
+    return game.remainingMs[sideIndex(game.board.toMove)] + game.timeControl.byoyomiMs;
+}
+
+void startClock(UsiSession& session) {
+    session.searchStartMs = now();
+    session.searchDeadlineMs = session.searchStartMs + timeForMove(session.game) + USI_SEARCH_GRACE_MS;
+    session.stopSent = false;
+}
+
 // Sends the whole game and a "go" for the side to move.
 void startSearch(UsiSession& session, EngineLink link) {
     formatPosition(session.game, session.command, sizeof session.command);
     send(link, session.command);
     formatGo(session.game, session.command, sizeof session.command);
     send(link, session.command);
-    session.searching = true;
-    session.searchStartMs = platform::monotonicMilliseconds();
+    session.search = UsiSearch::Thinking;
+    startClock(session);
+}
+
+// Ponders on the move the engine expects of the GUI, with the clocks as
+// they stand: the engine's "bestmove" then answers only a "stop" or the
+// "ponderhit" that follows when the GUI plays that move.
+void startPonder(UsiSession& session, EngineLink link, std::string_view move) {
+    shogi::MoveParse parsed = shogi::parseUsiMove(session.game.board, move);
+    if (!parsed.ok() || session.game.plyCount >= MAX_PLIES) return;
+    session.ponderMove = shogi::usiMove(parsed.move);
+    formatPositionWith(session.game, session.ponderMove.text, session.command, sizeof session.command);
+    send(link, session.command);
+    formatGo(session.game, session.command, sizeof session.command, true);
+    send(link, session.command);
+    session.search = UsiSearch::Pondering;
 }
 
 // A search whose answer the game no longer wants is stopped, and its
 // "bestmove" will be dropped.
 void abandonSearch(UsiSession& session, EngineLink link) {
-    if (!session.searching) return;
-    send(link, "stop\n");
-    session.searching = false;
+    if (session.search == UsiSearch::None) return;
+    if (!session.stopSent) send(link, "stop\n");
+    session.search = UsiSearch::None;
     ++session.bestmovesToDiscard;
 }
 
-void takeReadyok(UsiSession& session, EngineLink link) {
-    if (session.readyoksAwaited > 0) --session.readyoksAwaited;
-    if (session.readyoksBeforeNewGame > 0 && --session.readyoksBeforeNewGame == 0) {
-        send(link, "usinewgame\n");
-        session.guiClockStartMs = platform::monotonicMilliseconds();
+// The engine is asked "isready" before it first plays, and waited for.
+void askReady(UsiSession& session, EngineLink link) {
+    if (session.readyAwaited) return;
+    send(link, "isready\n");
+    session.readyAwaited = true;
+    session.lastOutputMs = now();
+}
+
+void announceGame(UsiSession& session, EngineLink link) {
+    send(link, "usinewgame\n");
+    session.gameAnnounced = true;
+    session.guiClockStartMs = now();
+}
+
+// A search asked for before the engine was ever ready waits for its readyok.
+void searchWhenReady(UsiSession& session, EngineLink link) {
+    if (session.everReady) {
+        startSearch(session, link);
+        return;
     }
+    askReady(session, link);
+    session.searchOnReady = true;
+}
+
+void takeReadyok(UsiSession& session, EngineLink link) {
+    if (!session.readyAwaited) return;
+    session.readyAwaited = false;
+    session.everReady = true;
+    if (session.newGameOnReady || (session.searchOnReady && !session.gameAnnounced)) {
+        session.newGameOnReady = false;
+        announceGame(session, link);
+    }
+    if (session.searchOnReady) {
+        session.searchOnReady = false;
+        startSearch(session, link);
+    }
+}
+
+void endGame(UsiSession& session, EngineLink link, const char* recordText, const char* gameover, std::int64_t seconds,
+             shogi::Side mover) {
+    recordLine(session.record, recordText, sideIndex(mover), seconds);
+    session.game.over = true;
+    send(link, gameover);
+}
+
+// "bestmove win": the bridge judges the declaration on its own position,
+// since the GUI cannot. One that fails is the engine's loss.
+void takeDeclaration(UsiSession& session, EngineLink link, std::int64_t elapsedMs) {
+    shogi::Side mover = session.game.board.toMove;
+    shogi::Declaration declaration = shogi::judgeDeclaration(session.game.board, mover);
+    const TimeControl& clock = session.game.timeControl;
+    bool timed = clock.mainMs > 0 || clock.byoyomiMs > 0;
+    if (declaration.holds && timed && elapsedMs > timeForMove(session.game)) {
+        declaration.holds = false;
+        declaration.missing = "its time had run out";
+    }
+    const char* engine = session.record.engineName;
+    if (declaration.holds) {
+        endGame(session, link, "%KACHI", "gameover win\n", elapsedMs / 1000, mover);
+        tellUser(link.transcript,
+                 "ENGINE DECLARED A WIN (entering king): %s, %s, wins by the 27/28-point rule with %d points and %d "
+                 "pieces in the enemy camp: %%KACHI in game.csa. Start a new game with /NEW.\n",
+                 engine, sideName(mover), declaration.points, declaration.piecesInCamp);
+        char notice[LINE_BUFFER_SIZE];
+        std::snprintf(notice, sizeof notice,
+                      "%.200s (%s) declared a win: its king has entered the enemy camp and it holds %d points "
+                      "(27/28-point rule). The GUI does not show this; start a new game.",
+                      engine, sideName(mover), declaration.points);
+        platform::showNotice(notice, "ENGINE DECLARED A WIN");
+        return;
+    }
+    endGame(session, link, "%TORYO", "gameover lose\n", elapsedMs / 1000, mover);
+    tellUser(link.transcript,
+             "WARNING: %s declared a win it does not have (%s: %d points, %d pieces in the enemy camp); it loses "
+             "as if it had resigned\n",
+             engine, declaration.missing, declaration.points, declaration.piecesInCamp);
 }
 
 void takeBestMove(UsiSession& session, EngineLink link, std::string_view rest, EngineEvents& events) {
@@ -49,26 +151,24 @@ void takeBestMove(UsiSession& session, EngineLink link, std::string_view rest, E
         --session.bestmovesToDiscard;
         return;
     }
-    if (!session.searching) {
+    if (session.search != UsiSearch::Thinking) {
         tellUser(link.transcript, "WARNING: the engine's \"bestmove %.*s\" answers no \"go\"; it is not relayed to the GUI\n",
                  static_cast<int>(upTo(move, 64).size()), move.data());
+        session.search = UsiSearch::None;
         return;
     }
-    session.searching = false;
-    std::int64_t now = platform::monotonicMilliseconds();
-    std::int64_t elapsedMs = now - session.searchStartMs;
+    session.search = UsiSearch::None;
+    std::int64_t readMs = now();
+    std::int64_t elapsedMs = readMs - session.searchStartMs;
     shogi::Side mover = session.game.board.toMove;
-    if (move == "resign" || move == "win") {
+    if (move == "resign") {
         // The record watch tells the GUI of a resignation as it does for the
-        // old engine; a declared win shows in the record and on the console.
-        recordLine(session.record, move == "resign" ? "%TORYO" : "%KACHI", sideIndex(mover), elapsedMs / 1000);
-        session.game.over = true;
-        // A USI engine is told how the game it ended came out.
-        send(link, move == "resign" ? "gameover lose\n" : "gameover win\n");
-        if (move == "win") {
-            tellUser(link.transcript, "%s",
-                     "ENGINE DECLARED A WIN (entering king): %KACHI in game.csa. Start a new game with /NEW.\n");
-        }
+        // old engine.
+        endGame(session, link, "%TORYO", "gameover lose\n", elapsedMs / 1000, mover);
+        return;
+    }
+    if (move == "win") {
+        takeDeclaration(session, link, elapsedMs);
         return;
     }
     shogi::MoveParse parsed = shogi::parseUsiMove(session.game.board, move);
@@ -82,7 +182,9 @@ void takeBestMove(UsiSession& session, EngineLink link, std::string_view rest, E
     recordLine(session.record, csa.text, sideIndex(mover), elapsedMs / 1000);
     std::snprintf(events.reply, sizeof events.reply, "%s\r", csa.text);
     events.hasReply = true;
-    session.guiClockStartMs = now;
+    session.guiClockStartMs = readMs;
+    std::string_view ponderRest;
+    if (session.ponder && firstWord(after, ponderRest) == "ponder") startPonder(session, link, firstWord(ponderRest, ponderRest));
 }
 
 void sendOptions(EngineLink link, const char* options) {
@@ -99,18 +201,32 @@ void sendOptions(EngineLink link, const char* options) {
     }
 }
 
-// The command block is the old engine's: of it only "limit time A B" has a
-// meaning here, and each other line is named once, so that nothing a user
-// configured is dropped without a word.
-TimeControl readCommandBlock(const char* initCommand) {
+// What a line of the old engine's command block may mean to a user of a
+// USI engine.
+const char* hintFor(std::string_view command) {
+    if (command == "book") return "; a USI engine's own book is set with USI_OPTION";
+    if (command == "resign") return "; a USI engine resigns by its own rules, set with USI_OPTION where it has any";
+    return "; a USI engine's own options are set with USI_OPTION";
+}
+
+// The command block is the old engine's: of it only "limit time A B" and
+// "ponder on|off" have a meaning here, and each other line is named once,
+// so that nothing a user configured is dropped without a word.
+TimeControl readCommandBlock(const char* initCommand, bool& ponder) {
     TimeControl timeControl;
+    ponder = false;
     for (std::string_view rest = initCommand; !rest.empty();) {
         std::string_view line = nextTextLine(rest);
         if (line.empty() || line == "new" || parseLimitTime(line, timeControl)) continue;
+        if (line == "ponder on" || line == "ponder off") {
+            ponder = line == "ponder on";
+            continue;
+        }
+        std::string_view arguments;
         std::fprintf(stderr,
                      "WARNING: marvek.cfg: \"%.*s\" in the command block is for bonanza.exe and is not sent to the "
-                     "USI engine (only \"limit time A B\" is used there)\n",
-                     static_cast<int>(upTo(line, 200).size()), line.data());
+                     "USI engine (only \"limit time A B\" and \"ponder on|off\" are used there)%s\n",
+                     static_cast<int>(upTo(line, 200).size()), line.data(), hintFor(firstWord(line, arguments)));
     }
     return timeControl;
 }
@@ -194,8 +310,10 @@ bool startUsiEngine(UsiSession& session, EngineLink link, const BridgeSettings& 
         closeEngine(link.channel);
         return false;
     }
+    session.timeControl = readCommandBlock(settings.initCommand, session.ponder);
+    // Sent whether the engine declares it or not, as the field's GUIs do.
+    send(link, session.ponder ? "setoption name USI_Ponder value true\n" : "setoption name USI_Ponder value false\n");
     sendOptions(link, settings.usiOptions);
-    session.timeControl = readCommandBlock(settings.initCommand);
     resetGame(session.game, session.timeControl);
     if (session.record.engineName[0] == '\0') {
         char* name = session.record.engineName;
@@ -203,14 +321,41 @@ bool startUsiEngine(UsiSession& session, EngineLink link, const BridgeSettings& 
                       program);
     }
     startRecord(session.record);
-    session.guiClockStartMs = platform::monotonicMilliseconds();
+    session.guiClockStartMs = now();
+    session.lastOutputMs = session.guiClockStartMs;
     return true;
 }
 
-void sendUsiHeartbeat(UsiSession& session, EngineLink link) {
-    if (session.readyoksAwaited > 0) return;
-    send(link, "isready\n");
-    ++session.readyoksAwaited;
+bool checkUsiEngine(UsiSession& session, EngineLink link, bool ended) {
+    const char* engine = session.record.engineName;
+    if (ended) {
+        // Not in the transcript: a last line the engine left unended goes
+        // there first, at the shutdown.
+        std::fprintf(stderr, "ERROR: %s has ended (its output is closed)\n", engine);
+        return false;
+    }
+    std::int64_t at = now();
+    if (session.readyAwaited && at - session.lastOutputMs > USI_READY_SILENCE_MS) {
+        tellUser(link.transcript, "ERROR: %s has not answered \"isready\" with \"readyok\" and printed nothing for %lld s\n",
+                 engine, static_cast<long long>(USI_READY_SILENCE_MS / 1000));
+        return false;
+    }
+    if (session.search != UsiSearch::Thinking || at <= session.searchDeadlineMs) return true;
+    if (!session.stopSent) {
+        send(link, "stop\n");
+        session.stopSent = true;
+        session.searchDeadlineMs = at + USI_SEARCH_GRACE_MS;
+        tellUser(link.transcript, "WARNING: %s is still thinking %lld s past the time its clock gave it; sent \"stop\"\n",
+                 engine, static_cast<long long>(USI_SEARCH_GRACE_MS / 1000));
+        return true;
+    }
+    tellUser(link.transcript, "ERROR: %s did not answer \"stop\" with a bestmove within %lld s\n", engine,
+             static_cast<long long>(USI_SEARCH_GRACE_MS / 1000));
+    return false;
+}
+
+bool usiAwaitsOutput(const UsiSession& session) {
+    return session.search != UsiSearch::None || session.readyAwaited || session.bestmovesToDiscard > 0;
 }
 
 void sendUsiGuiMove(UsiSession& session, EngineLink link, std::string_view line) {
@@ -222,7 +367,7 @@ void sendUsiGuiMove(UsiSession& session, EngineLink link, std::string_view line)
     shogi::MoveParse parsed;
     if (session.game.over) {
         reason = "the game is over; start a new one with /NEW";
-    } else if (session.searching) {
+    } else if (session.search == UsiSearch::Thinking || session.searchOnReady) {
         reason = "the engine is still thinking about its move";
     } else {
         parsed = shogi::parseCsaMove(session.game.board, line);
@@ -231,8 +376,8 @@ void sendUsiGuiMove(UsiSession& session, EngineLink link, std::string_view line)
         }
         if (!parsed.ok()) reason = parsed.reason;
     }
-    std::int64_t now = platform::monotonicMilliseconds();
-    if (reason == nullptr && !playMove(session.game, parsed.move, now - session.guiClockStartMs)) {
+    std::int64_t at = now();
+    if (reason == nullptr && !playMove(session.game, parsed.move, at - session.guiClockStartMs)) {
         reason = "the game is too long to go on";
     }
     if (reason != nullptr) {
@@ -241,42 +386,57 @@ void sendUsiGuiMove(UsiSession& session, EngineLink link, std::string_view line)
         return;
     }
     shogi::MoveText csa = shogi::csaMove(parsed.move, true);
-    recordLine(session.record, csa.text, sideIndex(parsed.move.side), (now - session.guiClockStartMs) / 1000);
-    startSearch(session, link);
+    recordLine(session.record, csa.text, sideIndex(parsed.move.side), (at - session.guiClockStartMs) / 1000);
+    if (session.search == UsiSearch::Pondering) {
+        if (std::strcmp(shogi::usiMove(parsed.move).text, session.ponderMove.text) == 0) {
+            // The engine has been thinking on this very move: its time starts now.
+            send(link, "ponderhit\n");
+            session.search = UsiSearch::Thinking;
+            startClock(session);
+            return;
+        }
+        abandonSearch(session, link);
+    }
+    searchWhenReady(session, link);
 }
 
 void sendUsiMoveRequest(UsiSession& session, EngineLink link) {
-    if (session.searching || session.game.over) {
+    if (session.search == UsiSearch::Thinking || session.searchOnReady || session.game.over) {
         tellUser(link.transcript, "WARNING: /MOVE is not sent to the engine: %s\n",
-                 session.searching ? "it is thinking already" : "the game is over; start a new one with /NEW");
+                 session.game.over ? "the game is over; start a new one with /NEW" : "it is thinking already");
         return;
     }
-    startSearch(session, link);
+    abandonSearch(session, link);
+    searchWhenReady(session, link);
 }
 
 void sendUsiResignation(UsiSession& session, EngineLink link) {
     abandonSearch(session, link);
+    session.searchOnReady = false;
     send(link, "gameover win\n");
     session.game.over = true;
 }
 
 void sendUsiNewGame(UsiSession& session, EngineLink link) {
     abandonSearch(session, link);
+    session.searchOnReady = false;
+    // A game the GUI left for a new one ends undecided.
+    if (session.gameAnnounced && !session.game.over) send(link, "gameover draw\n");
+    session.gameAnnounced = false;
     resetGame(session.game, session.timeControl);
     startRecord(session.record);
-    send(link, "isready\n");
-    ++session.readyoksAwaited;
-    session.readyoksBeforeNewGame = session.readyoksAwaited;
+    askReady(session, link);
+    session.newGameOnReady = true;
 }
 
-bool usiReadyForGame(const UsiSession& session) { return session.readyoksBeforeNewGame == 0; }
+bool usiReadyForGame(const UsiSession& session) { return !session.newGameOnReady; }
 
 void takeUsiOutput(UsiSession& session, EngineLink link, std::string_view chunk, EngineEvents& events) {
+    session.lastOutputMs = now();
     forEachLine(session.lines, chunk, [&](const EngineLine& piece) {
         std::string_view rest;
         std::string_view word = piece.whole ? firstWord(piece.line, rest) : std::string_view{};
         if (word == "readyok" && rest.empty()) {
-            events.answered = true;
             takeReadyok(session, link);
             return;
         }
@@ -287,6 +447,7 @@ void takeUsiOutput(UsiSession& session, EngineLink link, std::string_view chunk,
 }
 
 void quitUsiEngine(UsiSession& session, EngineLink link) {
+    abandonSearch(session, link);
     send(link, "quit\n");
     flushLines(session.lines, [&](const EngineLine& piece) { appendTranscript(link.transcript, piece.raw); });
     flushTranscript(link.transcript);

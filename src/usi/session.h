@@ -1,7 +1,13 @@
 // The bridge speaking USI to the engine that marvek.cfg names: what each of
 // the GUI's commands becomes in USI, and what the engine's lines become for
 // the GUI. The GUI sees no difference: replies in command.b2g, the end of a
-// game in game.csa (which the bridge writes here), the same heartbeat rules.
+// game in game.csa (which the bridge writes here).
+//
+// The engine is asked "isready" only before a game, as the field's GUIs do,
+// never as a heartbeat: many engines answer it only after a search, and
+// some clear their hash on it. Its liveness is its process, the readyok it
+// owes (any output within USI_READY_SILENCE_MS keeps the wait going) and
+// the deadline of its search, which the clocks give.
 #pragma once
 
 #include <cstdint>
@@ -17,18 +23,37 @@
 namespace marvek {
 
 inline constexpr int USI_HANDSHAKE_MS = 10000;  // "usi" must be answered by "usiok" within this
+// The wait for "readyok" ends only after this long without any output: an
+// engine may load its evaluation for a long time, with a keep-alive line.
+inline constexpr std::int64_t USI_READY_SILENCE_MS = 60000;
+// A search may run this much past the time its clock gives it before it is
+// sent "stop", and the "stop" is given as long again for its "bestmove".
+inline constexpr std::int64_t USI_SEARCH_GRACE_MS = 10000;
+// At most this many reads (1 MiB) in one go before the cycle goes on: far
+// more than a search at 100 principal variations prints in a second.
+inline constexpr int USI_READS_PER_CYCLE = 256;
+
+enum class UsiSearch { None, Thinking, Pondering };
 
 struct UsiSession {
     UsiGame game;
     UsiRecord record;
     LineCarry lines;  // the line the last chunk of output ended in
     TimeControl timeControl;
-    int readyoksAwaited = 0;        // "isready" sent and not answered yet
-    int readyoksBeforeNewGame = 0;  // > 0: "usinewgame" goes after that many more "readyok"
-    bool searching = false;         // a "go" awaits its "bestmove"
-    int bestmovesToDiscard = 0;     // answers of searches stopped by "/NEW" or a resignation
+    bool ponder = false;          // "ponder on" in the command block
+    bool readyAwaited = false;    // "isready" sent, its "readyok" not yet read
+    bool everReady = false;       // a "readyok" has been read since the start
+    bool newGameOnReady = false;  // "/NEW" waits for the readyok to send "usinewgame"
+    bool searchOnReady = false;   // a move asked for before the engine was ever ready
+    bool gameAnnounced = false;   // "usinewgame" sent: the game is owed a "gameover"
+    UsiSearch search = UsiSearch::None;
+    int bestmovesToDiscard = 0;   // answers of searches stopped because the game moved on
+    shogi::MoveText ponderMove;   // the GUI move a ponder search expects
+    bool stopSent = false;        // the running search was told to stop at its deadline
     std::int64_t searchStartMs = 0;
+    std::int64_t searchDeadlineMs = 0;  // "stop" after this; no-response this long after the stop
     std::int64_t guiClockStartMs = 0;
+    std::int64_t lastOutputMs = 0;
     char command[POSITION_COMMAND_SIZE] = "";
 };
 
@@ -38,8 +63,14 @@ struct UsiSession {
 // USI engine.
 bool startUsiEngine(UsiSession& session, EngineLink link, const BridgeSettings& settings);
 
-// The heartbeat's "ping": "isready", unless one is still unanswered.
-void sendUsiHeartbeat(UsiSession& session, EngineLink link);
+// Once a cycle: false when the engine has gone (`ended`: its output
+// closed), left a readyok owed for USI_READY_SILENCE_MS without a word, or
+// did not answer a "stop" at its search's deadline; the reason is told.
+bool checkUsiEngine(UsiSession& session, EngineLink link, bool ended);
+
+// True while output is awaited (a search or a readyok): the cycle's wait
+// then watches the engine's output, so that a bestmove is relayed at once.
+bool usiAwaitsOutput(const UsiSession& session);
 
 // A GUI move line with its sign ("+7776FU"): checked against the position,
 // then sent as the whole game and a "go"; a move that fails the check is
@@ -52,19 +83,21 @@ void sendUsiMoveRequest(UsiSession& session, EngineLink link);
 // The GUI's player resigns: "gameover win".
 void sendUsiResignation(UsiSession& session, EngineLink link);
 
-// "/NEW": the start position, game.csa afresh, "isready" and, once it is
-// answered, "usinewgame".
+// "/NEW": a search stopped, "gameover draw" for a game left unfinished, the
+// start position, game.csa afresh, "isready" and, once it is answered,
+// "usinewgame".
 void sendUsiNewGame(UsiSession& session, EngineLink link);
 
 // True once the engine has been told of the new game ("/READY" may go).
 bool usiReadyForGame(const UsiSession& session);
 
-// Handles one chunk of output: "readyok" answers the heartbeat and is kept
-// out of the transcript; "bestmove" is played, recorded and handed back as
-// the reply; every other line goes to the transcript as it came.
+// Handles one chunk of output: "readyok" is kept out of the transcript;
+// "bestmove" is played, recorded and handed back as the reply (and a
+// ponder search started on its ponder move); every other line goes to the
+// transcript as it came.
 void takeUsiOutput(UsiSession& session, EngineLink link, std::string_view chunk, EngineEvents& events);
 
-// Before the engine is closed: "quit", the rest of a last line into the
+// Before the engine is closed: a search stopped, "quit", the rest of a last line into the
 // transcript, game.csa closed.
 void quitUsiEngine(UsiSession& session, EngineLink link);
 

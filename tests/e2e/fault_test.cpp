@@ -226,9 +226,9 @@ TEST_F(FaultTest, OddCommandLinesAreTakenByTheRulesForLines) {
     startAndWaitForFirstPing(FAST, "");
     // Written in place in two goes: the bridge may take the first part as a
     // line of its own (the README asks the GUI to write the file in one go).
-    writeBytes(dir.engineDir / "command.g2b", "+77");
+    writeFile(dir.engineDir / "command.g2b", "+77");
     ASSERT_TRUE(engineGets("77\n"));
-    writeBytes(dir.engineDir / "command.g2b", "+7776FU\r\n");
+    writeFile(dir.engineDir / "command.g2b", "+7776FU\r\n");
     ASSERT_TRUE(engineGets("77\n7776FU\n"));
     // A first line of 1 MB: its first 4047 characters, upper-cased, count.
     guiWrite(dir, "+" + std::string(1 << 20, 'a') + "\r\n/EXIT\r\n");
@@ -254,14 +254,14 @@ TEST_F(FaultTest, ACommandFileThatCannotBeReadIsSkippedUntilItIsAFileAgain) {
         {"deleted", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
         {"a directory", [](const std::filesystem::path& file) {
              std::filesystem::create_directory(file);
-             writeBytes(file / "inside", "/EXIT\r\n");
+             writeFile(file / "inside", "/EXIT\r\n");
          }},
         // Permissions do not stop root; a link to itself stops everyone.
         {"a link to itself", [](const std::filesystem::path& file) { std::filesystem::create_symlink(file.filename(), file); }},
     };
     if (geteuid() != 0) {
         cases.push_back({"unreadable (mode 000)", [](const std::filesystem::path& file) {
-                             writeBytes(file, "/EXIT\r\n");
+                             writeFile(file, "/EXIT\r\n");
                              chmod(file.c_str(), 0);
                          }});
     }
@@ -298,7 +298,7 @@ TEST_F(FaultTest, AReplyThatCannotBeWrittenIsLostButTheGameGoesOn) {
     startAndWaitForFirstPing(FAST, "moves=3334FU,8384FU\n");
     std::filesystem::path replyFile = dir.engineDir / "command.b2g";
     std::filesystem::create_directory(replyFile);
-    writeBytes(replyFile / "inside", "");  // not empty: it outlives the reset
+    writeFile(replyFile / "inside", "");  // not empty: it outlives the reset
     guiWrite(dir, "/NEW\r\n");
     ASSERT_TRUE(engineGets("new\n"));
     guiWrite(dir, "+7776FU\r\n");
@@ -320,7 +320,7 @@ TEST_F(FaultTest, ARecordStartedAfreshBelowTheWatermarkIsReadFromItsStart) {
     std::filesystem::path record = dir.engineDir / "game.csa";
     ASSERT_GT(std::filesystem::file_size(record), 30u);
     letCyclesPass(2);  // the bridge's watermark is past the moves now
-    writeBytes(record, "%TORYO\n");
+    writeFile(record, "%TORYO\n");
     EXPECT_TRUE(replyIs("%TORYO\r\n")) << reply();
     std::this_thread::sleep_for(200ms);
     exitBridge();

@@ -40,11 +40,11 @@ protected:
     }
 
     // Console output; on Windows the C runtime ends its lines in CR LF.
-    std::string out() const { return consoleText(readBytes(run.stdoutPath)); }
-    std::string err() const { return consoleText(readBytes(run.stderrPath)); }
-    std::string received() const { return readBytes(dir.engineDir / "standin.received"); }
-    std::string transcript() const { return readBytes(dir.root / "marvek.log"); }
-    std::string reply() const { return readBytes(dir.engineDir / "command.b2g"); }
+    std::string out() const { return consoleText(readFile(run.stdoutPath)); }
+    std::string err() const { return consoleText(readFile(run.stderrPath)); }
+    std::string received() const { return readFile(dir.engineDir / "standin.received"); }
+    std::string transcript() const { return readFile(dir.root / "marvek.log"); }
+    std::string reply() const { return readFile(dir.engineDir / "command.b2g"); }
 
     bool receivedAtLeast(std::string_view word, std::size_t count, std::chrono::milliseconds deadline = 10s) {
         return waitUntil([&] { return countOf(received(), word) >= count; }, deadline);

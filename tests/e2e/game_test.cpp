@@ -124,7 +124,7 @@ TEST_F(GameTest, TheEndOfTheGameIsReportedOnceEvenWhenTheMarkerIsWrittenInPieces
     std::this_thread::sleep_for(200ms);
     exitBridge();
     EXPECT_EQ(countOf(err(), "BONANZA RESIGNED.\n"), 1u) << err();
-    EXPECT_NE(readBytes(dir.engineDir / "game.csa").find("%TSUMI\n"), std::string::npos);
+    EXPECT_NE(readFile(dir.engineDir / "game.csa").find("%TSUMI\n"), std::string::npos);
 }
 
 TEST_F(GameTest, ANewGameEmptiesTheTranscriptAndTheMailbox) {

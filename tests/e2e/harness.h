@@ -1,9 +1,9 @@
 // The end-to-end harness: runs the real bridge in a scratch start directory
 // with the stand-in engine (and, where a test wants it, the stand-in GUI),
 // and waits on what can be seen from outside: files, output, exit status.
-// How the bridge and the stand-ins are launched is decided here only, so the
-// same scenarios run against the Linux build and against marvek.exe under
-// Wine.
+// How the bridge and the stand-ins are launched is decided in one place,
+// tests/support/launch.h, so the same scenarios run against the Linux build
+// and against marvek.exe under Wine.
 #pragma once
 
 #include <chrono>
@@ -16,53 +16,20 @@
 
 #include <sys/types.h>
 
+#include "support/bridge_run.h"
+#include "support/launch.h"
+#include "support/process.h"
+#include "support/start_dir.h"
+#include "support/whole_file.h"
+
 namespace marvek::e2e {
+
+// The shared test support (tests/support): the launch of the bridge and the
+// stand-ins, their start directory, whole files.
+using namespace marvek::test;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// How to launch the programs under test, from the environment:
-// MARVEK_E2E_LAUNCHER (e.g. "wine"; empty for native), MARVEK_E2E_BRIDGE,
-// MARVEK_E2E_ENGINE, MARVEK_E2E_GUI, MARVEK_E2E_PLATFORM ("linux" or
-// "windows").
-struct Launch {
-    std::string launcher;
-    std::string bridge;
-    std::string engine;
-    std::string gui;
-    std::string platform;
-};
-const Launch& launch();
-bool onWindows();
-
-// A scratch start directory: marvek.cfg beside a bonanza/ directory that
-// holds the stand-in engine as bonanza.exe.
-struct StartDir {
-    std::filesystem::path root;
-    std::filesystem::path engineDir;  // root / "bonanza"
-};
-StartDir makeStartDir(std::string_view config, std::string_view engineConfig, bool withEngine = true);
-void removeStartDir(const StartDir& dir);
-
-struct Process {
-    pid_t pid = -1;
-    int exitStatus = -1;  // valid once finished
-    bool finished = false;
-};
-
-// Starts `program` with arguments in `directory` (through the launcher),
-// standard input at end of file, output into the given files (the same path
-// for both puts them into one file in the order written).
-Process startProcess(const std::vector<std::string>& command, const std::filesystem::path& directory,
-                     const std::filesystem::path& stdoutPath, const std::filesystem::path& stderrPath);
-
-// True once the process has ended (then reaped, its status kept); never
-// waits and never kills.
-bool hasExited(Process& process);
-
-// Waits until the process ends or the deadline passes; kills it then.
-bool waitForExit(Process& process, std::chrono::milliseconds deadline);
-void killProcess(Process& process);
 
 // The processes running this start directory's engine: a program file named
 // bonanza.exe working in the engine directory. Under Wine /proc shows the
@@ -85,19 +52,6 @@ std::filesystem::path outputDir();
 // Console text with CR LF line ends read as LF on Windows.
 std::string consoleText(std::string bytes);
 
-// A bridge run in a start directory.
-struct BridgeRun {
-    StartDir dir;
-    Process process;
-    std::filesystem::path stdoutPath;
-    std::filesystem::path stderrPath;
-};
-BridgeRun startBridge(const StartDir& dir, bool combinedOutput = false);
-// The same, started in another directory (e.g. the engine directory itself)
-// and with arguments; output into dir.root.
-BridgeRun startBridgeIn(const StartDir& dir, const std::filesystem::path& directory,
-                        const std::vector<std::string>& arguments);
-
 // A path as the bridge names it in its messages: the full path on Linux, the
 // Wine drive path (Z:\...) on Windows.
 std::string bridgePath(const std::filesystem::path& path);
@@ -105,8 +59,6 @@ std::string bridgePath(const std::filesystem::path& path);
 // Polls until the condition holds or the deadline passes.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline);
 
-std::string readBytes(const std::filesystem::path& path);
-void writeBytes(const std::filesystem::path& path, std::string_view bytes);
 std::size_t countOf(std::string_view text, std::string_view word);
 
 // Removes every "ping\n" from what the engine received: what is left are the

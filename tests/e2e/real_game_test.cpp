@@ -172,14 +172,14 @@ protected:
                                     std::to_string(game.guiSkill)},
                                    dir.engineDir, guiOut, dir.root / "gui-error.txt");
         if (!waitForExit(gui, 100s)) ADD_FAILURE() << "the GUI did not finish the game";
-        played.output = readBytes(guiOut);
-        const std::string guiErr = readBytes(dir.root / "gui-error.txt");
+        played.output = readFile(guiOut);
+        const std::string guiErr = readFile(dir.root / "gui-error.txt");
         EXPECT_EQ(gui.exitStatus, 0) << guiErr;
         EXPECT_EQ(exitStatus(), 0) << "the bridge did not end on /EXIT: " << err();
         EXPECT_EQ(guiErr.find("warning"), std::string::npos) << guiErr;
 
-        played.record = parseRecord(readBytes(dir.engineDir / "game.csa"), engineName);
-        EXPECT_EQ(played.record.problem, "") << readBytes(dir.engineDir / "game.csa");
+        played.record = parseRecord(readFile(dir.engineDir / "game.csa"), engineName);
+        EXPECT_EQ(played.record.problem, "") << readFile(dir.engineDir / "game.csa");
         EXPECT_FALSE(played.record.moves.empty());
         played.replayed = replay(referee, played.record.moves);
         EXPECT_EQ(played.replayed.problem, "");
@@ -265,7 +265,7 @@ TEST_F(RealGame, InUsiModeEveryMoveCrossesTheBridgeAndTheEngineIsSentTheWholeGam
         dir = makeStartDir("MONITOR_INTERVAL:20\nUSI_ENGINE:./tap.sh\nUSI_OPTION:Skill Level=" +
                                std::to_string(game.engineSkill) + "\nCOMMAND_BEGIN:\nlimit time 0 0\nCOMMAND_END:\n",
                            "", false);
-        writeBytes(dir.engineDir / "tap.sh",
+        writeFile(dir.engineDir / "tap.sh",
                    std::string("#!/bin/sh\ntee -a sent.usi | exec ") + shogi::FAIRY_STOCKFISH_PATH + "\n");
         std::filesystem::permissions(dir.engineDir / "tap.sh", std::filesystem::perms::owner_all);
         run = startBridge(dir);
@@ -277,7 +277,7 @@ TEST_F(RealGame, InUsiModeEveryMoveCrossesTheBridgeAndTheEngineIsSentTheWholeGam
         // What the engine was sent: the handshake and its option, then after
         // each GUI move the whole game so far and a "go"; "quit" at the end.
         std::vector<std::string> sent;
-        for (const std::string& line : linesOf(readBytes(dir.engineDir / "sent.usi"))) {
+        for (const std::string& line : linesOf(readFile(dir.engineDir / "sent.usi"))) {
             if (line != "isready") sent.push_back(line);
         }
         std::vector<std::string> expected = {"usi", "setoption name Skill Level value " + std::to_string(game.engineSkill),

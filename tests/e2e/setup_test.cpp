@@ -106,7 +106,7 @@ TEST_F(HandSetUp, AnEngineThatIsThereButCannotRunIsNamedWithTheReason) {
         SCOPED_TRACE(c.name);
         dir = makeStartDir(FAST, "", /*withEngine=*/false);
         std::filesystem::path engine = dir.engineDir / "bonanza.exe";
-        writeBytes(engine, c.bytes);
+        writeFile(engine, c.bytes);
         std::filesystem::permissions(engine, c.permissions);
         run = startBridge(dir);
         EXPECT_EQ(exitStatus(), 1);

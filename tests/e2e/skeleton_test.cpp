@@ -18,7 +18,7 @@ TEST_F(Skeleton, StartsTheEngineWithConfiguredSettingsAndEndsInOrderWhenItStopsA
                          std::string(FAREWELL));
     EXPECT_TRUE(err().starts_with(std::string(ECHO_PREFIX) + "set Init-Command to :\nnew\nbook off\n")) << err();
     EXPECT_EQ(received(), "ping\nping\nping\n");
-    EXPECT_EQ(readBytes(dir.engineDir / "standin.args"), "bonanza.exe\ncsa_shogi\n");
+    EXPECT_EQ(readFile(dir.engineDir / "standin.args"), "bonanza.exe\ncsa_shogi\n");
 }
 
 TEST_F(Skeleton, NoResponseNoticeThenExitNoticeThenFarewell) {
@@ -100,8 +100,8 @@ TEST_F(Skeleton, AnEngineThatCannotBeStartedEndsTheRunWithAMessage) {
 
 TEST_F(Skeleton, StartUpClearsTheMailbox) {
     dir = makeStartDir(FAST, "");
-    writeBytes(dir.engineDir / "command.g2b", "/EXIT\r\n");
-    writeBytes(dir.engineDir / "command.b2g", "%TORYO\r\n");
+    writeFile(dir.engineDir / "command.g2b", "/EXIT\r\n");
+    writeFile(dir.engineDir / "command.b2g", "%TORYO\r\n");
     run = startBridge(dir);
     ASSERT_TRUE(receivedAtLeast("ping\n", 3)) << "a stale /EXIT was taken up";
     EXPECT_FALSE(std::filesystem::exists(dir.engineDir / "command.b2g"));
@@ -112,7 +112,7 @@ TEST_F(Skeleton, NoDescriptorOfTheBridgeLeaksIntoTheEngine) {
     if (onWindows()) GTEST_SKIP() << "descriptors are read from /proc";
     start(FAST, "");
     ASSERT_TRUE(receivedAtLeast("ping\n", 2));
-    std::string children = readBytes("/proc/" + std::to_string(run.process.pid) + "/task/" +
+    std::string children = readFile("/proc/" + std::to_string(run.process.pid) + "/task/" +
                                      std::to_string(run.process.pid) + "/children");
     ASSERT_FALSE(children.empty());
     std::string enginePid = children.substr(0, children.find(' '));

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "fixture.h"
 
@@ -19,9 +20,12 @@ constexpr std::string_view USI_CONFIG =
     "USI_ENGINE:./bonanza.exe\n"
     "USI_OPTION:Skill Level=3\n"
     "USI_OPTION:USI_Hash=16\n";
-// The options, in order, after "usiok" and before the first "isready".
+// The options, in order, after "usiok" and before the first "isready":
+// USI_Ponder always, then the user's.
+constexpr std::string_view PONDER_OFF = "setoption name USI_Ponder value false\n";
 constexpr std::string_view SETUP =
     "usi\n"
+    "setoption name USI_Ponder value false\n"
     "setoption name Skill Level value 3\n"
     "setoption name USI_Hash value 16\n";
 // The default command block's "limit time 0 1".
@@ -40,7 +44,7 @@ bool engineAlive(const StartDir& dir) {
     bool found = false;
     while (dirent* entry = readdir(proc)) {
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-        std::string commandLine = readBytes(std::filesystem::path("/proc") / entry->d_name / "cmdline");
+        std::string commandLine = readFile(std::filesystem::path("/proc") / entry->d_name / "cmdline");
         if (commandLine.find(name) != std::string::npos) found = true;
     }
     closedir(proc);
@@ -67,10 +71,11 @@ class UsiTest : public BridgeTest {
 protected:
     void startUsi(std::string_view engineConfig, std::string_view config = USI_CONFIG) {
         start(config, "mode=usi\n" + std::string(engineConfig));
-        ASSERT_TRUE(receivedAtLeast("isready\n", 1)) << "the bridge did not come up: " << err();
+        ASSERT_TRUE(receivedAtLeast(PONDER_OFF, 1)) << "the bridge did not come up: " << err();
     }
 
-    // What the engine was sent, less the heartbeat's "isready".
+    // What the engine was sent, less the "isready" before each game (counted
+    // where it matters).
     std::string sent() const { return withoutLines(received(), "isready\n"); }
     bool engineGets(std::string_view expected) {
         return waitUntil([&] { return sent() == expected; }, 10s);
@@ -87,14 +92,11 @@ protected:
         guiWrite(dir, std::string(line) + "\r\n");
         ASSERT_TRUE(replyIs(answer)) << "after " << line << ": " << reply() << "\nstderr: " << err();
     }
-    // Lets the bridge go through a few cycles: each answered heartbeat sends
-    // the next "isready".
-    void letCyclesPass() {
-        std::size_t now = countOf(received(), "isready\n");
-        ASSERT_TRUE(receivedAtLeast("isready\n", now + 3)) << "the bridge stopped cycling";
-    }
+    // Lets the bridge go through a few cycles (an idle USI engine is sent
+    // nothing that would show them).
+    void letCyclesPass() { std::this_thread::sleep_for(onWindows() ? 600ms : 300ms); }
 
-    std::string record() const { return readBytes(dir.engineDir / "game.csa"); }
+    std::string record() const { return readFile(dir.engineDir / "game.csa"); }
     // game.csa without its time lines, which depend on the clock; each of
     // them is checked for its layout here.
     std::string recordMoves() const {
@@ -148,7 +150,7 @@ TEST_F(UsiTest, AWholeGameToTheEnginesResignation) {
             << err();
         EXPECT_NE(out().find("start: ./bonanza.exe\n"), std::string::npos) << out();
         // The program is started without arguments.
-        EXPECT_EQ(countOf(readBytes(dir.engineDir / "standin.args"), "\n"), 1u);
+        EXPECT_EQ(countOf(readFile(dir.engineDir / "standin.args"), "\n"), 1u);
         EXPECT_FALSE(engineAlive(dir));
         removeStartDir(dir);
     }
@@ -207,20 +209,21 @@ TEST_F(UsiTest, CapturesPromotionsAndDropsInBothNotations) {
     exitBridge();
 }
 
-TEST_F(UsiTest, ADeclaredWinEndsTheGameInTheRecordOnly) {
+TEST_F(UsiTest, AWinDeclaredWithoutTheRightIsTheEnginesLoss) {
+    // The engine declares after two moves from the start: its king is
+    // still at home. The GUI sees it resign, through the record watch.
     startUsi("moves=3c3d\nwin_after=2\n");
     newGame();
     play("+7776FU", "-3334FU\r");
-    guiWrite(dir, "+2726FU\r\n");
-    ASSERT_TRUE(waitUntil([&] { return record().find("%KACHI\n") != std::string::npos; }, 10s)) << record();
-    letCyclesPass();
-    EXPECT_EQ(reply(), "-3334FU\r");
-    EXPECT_TRUE(recordMoves().ends_with("\n+2726FU\n%KACHI\n")) << record();
-    EXPECT_TRUE(sent().ends_with(std::string(GO) + "gameover win\n")) << sent();
-    EXPECT_NE(err().find("ENGINE DECLARED A WIN (entering king): %KACHI in game.csa. Start a new game with /NEW.\n"),
-              std::string::npos)
-        << err();
-    EXPECT_EQ(countOf(err(), "RESIGNED"), 0u) << err();
+    play("+2726FU", "%TORYO\r\n");
+    EXPECT_TRUE(recordMoves().ends_with("\n+2726FU\n%TORYO\n")) << record();
+    EXPECT_TRUE(sent().ends_with(std::string(GO) + "gameover lose\n")) << sent();
+    const std::string warning =
+        "WARNING: Stand-in USI 1.0 declared a win it does not have (its king is not in the enemy camp: 0 points, 0 "
+        "pieces in the enemy camp); it loses as if it had resigned\n";
+    EXPECT_NE(err().find(warning), std::string::npos) << err();
+    EXPECT_NE(transcript().find("bestmove win"), std::string::npos) << transcript();
+    EXPECT_EQ(countOf(err(), "DECLARED A WIN"), 0u) << err();
     exitBridge();
 }
 
@@ -237,7 +240,7 @@ TEST_F(UsiTest, ANewGameStopsASearchAndDropsItsMove) {
     guiWrite(dir, "/NEW\r\n");
     ASSERT_TRUE(waitUntil([&] { return countOf(received(), "usinewgame\n") == 2 && reply() == "/READY\r\n"; }, 10s))
         << reply() << "\n" << sent();
-    EXPECT_TRUE(sent().ends_with(position("7g7f") + std::string(GO) + "stop\nusinewgame\n")) << sent();
+    EXPECT_TRUE(sent().ends_with(position("7g7f") + std::string(GO) + "stop\ngameover draw\nusinewgame\n")) << sent();
     EXPECT_NE(err().find("WARNING: the GUI's move \"+2726FU\" is not sent to the engine: the engine is "
                                       "still thinking about its move\n"
                                       "WARNING: /MOVE is not sent to the engine: it is thinking already\n"),
@@ -264,15 +267,14 @@ TEST_F(UsiTest, TheOldEnginesCommandsAreNamedAndLimitTimeSetsTheClocks) {
     play("+7776FU", "-3334FU\r");
     play("+2726FU", "-8384FU\r");
     exitBridge();
-    for (std::string_view line : {"book on", "ponder off"}) {
-        EXPECT_EQ(countOf(err(), "WARNING: marvek.cfg: \"" + std::string(line) +
-                                     "\" in the command block is for bonanza.exe and is not sent to the USI engine "
-                                     "(only \"limit time A B\" is used there)\n"),
-                  1u)
-            << err();
-    }
-    EXPECT_EQ(countOf(err(), "WARNING: marvek.cfg: "), 2u) << err();
-    for (std::string_view command : {"book", "ponder", "limit", "new\n"}) {
+    // "ponder off" has its meaning here: no word about it.
+    EXPECT_EQ(countOf(err(), "WARNING: marvek.cfg: \"book on\" in the command block is for bonanza.exe and is not "
+                             "sent to the USI engine (only \"limit time A B\" and \"ponder on|off\" are used there); "
+                             "a USI engine's own book is set with USI_OPTION\n"),
+              1u)
+        << err();
+    EXPECT_EQ(countOf(err(), "WARNING: marvek.cfg: "), 1u) << err();
+    for (std::string_view command : {"book", "go ponder", "limit", "new\n"}) {
         EXPECT_EQ(countOf(received(), command), 0u) << command;
     }
     // One minute each and 5 s a move; the GUI's own time runs from the
@@ -322,18 +324,18 @@ TEST_F(UsiTest, TheProgramIsFoundFromTheEngineDirectoryAndRunsInItsOwn) {
             std::filesystem::create_directories(programDirectory);
             std::filesystem::copy_file(launch().engine, programDirectory / "my engine.exe");
         }
-        writeBytes(programDirectory / "standin.cfg", "mode=usi\nmoves=3c3d\n");
-        writeBytes(dir.root / "marvek.cfg", "MONITOR_INTERVAL:20\nUSI_ENGINE:" + configured + "\n");
+        writeFile(programDirectory / "standin.cfg", "mode=usi\nmoves=3c3d\n");
+        writeFile(dir.root / "marvek.cfg", "MONITOR_INTERVAL:20\nUSI_ENGINE:" + configured + "\n");
         run = startBridge(dir);
         // The engine writes its files into its working directory.
-        auto programReceived = [&] { return readBytes(programDirectory / "standin.received"); };
-        ASSERT_TRUE(waitUntil([&] { return programReceived().starts_with("usi\nisready\n"); }, 10s))
+        auto programReceived = [&] { return readFile(programDirectory / "standin.received"); };
+        ASSERT_TRUE(waitUntil([&] { return programReceived().starts_with("usi\n" + std::string(PONDER_OFF)); }, 10s))
             << err() << "\n" << programReceived();
         newGame();
         play("+7776FU", "-3334FU\r");
         exitBridge();
         EXPECT_NE(out().find("start: " + configured + "\n"), std::string::npos) << out();
-        EXPECT_EQ(countOf(readBytes(programDirectory / "standin.args"), "\n"), 1u);
+        EXPECT_EQ(countOf(readFile(programDirectory / "standin.args"), "\n"), 1u);
         EXPECT_TRUE(recordMoves().ends_with("+7776FU\n-3334FU\n")) << record();  // in the engine directory
         removeStartDir(dir);
     }
@@ -418,15 +420,21 @@ TEST_F(UsiTest, AnEngineThatDiesMidGameEndsTheRunWithoutAnswer) {
     EXPECT_TRUE(out().ends_with(FAREWELL));
 }
 
-TEST_F(UsiTest, AnEngineThatFallsSilentMidGameIsLeftAfterTheUsualCycles) {
+TEST_F(UsiTest, AnEngineThatFallsSilentMidSearchIsStoppedAtItsDeadlineThenLeft) {
     startUsi("moves=3c3d\nhang_after_gui_moves=2\n");
     newGame();
     play("+7776FU", "-3334FU\r");
     guiWrite(dir, "+2726FU\r\n");
-    EXPECT_EQ(exitStatus(), 2);
+    // One second of byoyomi and ten of grace, then ten for the stop.
+    EXPECT_EQ(exitStatus(60s), 2);
     EXPECT_EQ(reply(), "-3334FU\r");
-    // It takes no notice of "quit"; it ends once the bridge closes its input.
-    EXPECT_TRUE(sent().ends_with(position("7g7f 3c3d 2g2f") + std::string(GO) + "quit\n")) << sent();
+    // It takes no notice of "stop" and "quit"; it ends once the bridge
+    // closes its input.
+    EXPECT_TRUE(sent().ends_with(position("7g7f 3c3d 2g2f") + std::string(GO) + "stop\nquit\n")) << sent();
+    EXPECT_NE(err().find("WARNING: Stand-in USI 1.0 is still thinking 10 s past the time its clock gave it; sent \"stop\"\n"),
+              std::string::npos) << err();
+    EXPECT_NE(err().find("ERROR: Stand-in USI 1.0 did not answer \"stop\" with a bestmove within 10 s\n"),
+              std::string::npos) << err();
     EXPECT_FALSE(engineAlive(dir));
     if (!onWindows()) {
         EXPECT_NE(err().find("No response from bonanza."), std::string::npos) << err();

@@ -183,7 +183,7 @@ TEST_F(Soak, MemoryDescriptorsAndTranscriptHoldOverALongRun) {
     std::string figures = "soak: " + std::to_string(pings) + " cycles, " + std::to_string(games) + " games, " +
                           std::to_string(replies) + " replies";
     if (underValgrind) {
-        std::string log = readBytes(valgrindLog);
+        std::string log = readFile(valgrindLog);
         EXPECT_NE(log.find("ERROR SUMMARY: 0 errors"), std::string::npos) << log;
         bool noLeak = log.find("All heap blocks were freed") != std::string::npos ||
                       (log.find("definitely lost: 0 bytes") != std::string::npos &&
@@ -210,7 +210,7 @@ TEST_F(Soak, MemoryDescriptorsAndTranscriptHoldOverALongRun) {
     }
     std::printf("%s", figures.c_str());
     if (const char* report = std::getenv("MARVEK_SOAK_REPORT"); report != nullptr && *report != '\0') {
-        std::ofstream(report, std::ios::app) << figures;
+        appendFile(report, figures);
     }
 }
 

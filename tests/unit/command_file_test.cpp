@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/temp_dir_fixture.h"
+#include "support/whole_file.h"
 #include "text/text_file.h"
 
 namespace marvek::test {

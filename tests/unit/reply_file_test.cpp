@@ -1,7 +1,8 @@
 #include "exchange/reply_file.h"
 
 #include "exchange/command_file.h"
-#include "temp_dir.h"
+#include "support/temp_dir_fixture.h"
+#include "support/whole_file.h"
 
 namespace marvek::test {
 namespace {

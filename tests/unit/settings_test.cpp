@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/temp_dir_fixture.h"
+#include "support/whole_file.h"
 
 namespace marvek::test {
 namespace {

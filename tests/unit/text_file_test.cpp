@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "temp_dir.h"
+#include "platform/file.h"
+#include "support/temp_dir_fixture.h"
+#include "support/whole_file.h"
 
 namespace marvek::test {
 namespace {

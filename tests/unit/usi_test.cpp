@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "usi/game.h"
 #include "engine/line_carry.h"
-#include "usi/record.h"
+#include "support/temp_dir_fixture.h"
+#include "support/whole_file.h"
 #include "text/words.h"
-#include "temp_dir.h"
+#include "usi/game.h"
+#include "usi/record.h"
 
 namespace marvek::test {
 namespace {

@@ -15,13 +15,15 @@
 #include "shogi/board.h"
 #include "shogi/notation.h"
 #include "shogi/usi.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+#include "support/whole_file.h"
 
 namespace {
 
 namespace shogi = marvek::shogi;
-using tooltest::readFile;
-using tooltest::writeFile;
+using marvek::test::readFile;
+using marvek::test::TempDir;
+using marvek::test::writeFile;
 
 const std::string BANNER = "Stand-in Bonanza 1.0\r\n";
 
@@ -33,7 +35,7 @@ struct EngineRun {
 
 // `feed` is a shell command list whose output is the engine's input, so
 // lines can be spaced out in time with sleep.
-EngineRun runEngine(const tooltest::TempDir& dir, const std::string& cfg, const std::string& feed) {
+EngineRun runEngine(const TempDir& dir, const std::string& cfg, const std::string& feed) {
     writeFile(dir.path / "standin.cfg", "mode=play\n" + cfg);
     std::string cmd =
         "cd \"" + dir.path.string() + "\" && (" + feed + ") | \"" STANDIN_ENGINE_EXE "\" csa_shogi 2>err.txt";
@@ -116,7 +118,7 @@ class EnginePlay : public ::testing::Test {
 };
 
 TEST_F(EnginePlay, AnswersPingWhileThinkingAndMovesAfterwards) {
-    tooltest::TempDir dir;
+    TempDir dir;
     // The ping comes 0.2 s into a 1 s search: its pong must come first.
     EngineRun run =
         runEngine(dir, "think_ms=1000\n",
@@ -152,7 +154,7 @@ TEST_F(EnginePlay, SpeaksTheEnginesDialect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tooltest::TempDir dir;
+        TempDir dir;
         std::string feed = "printf '";
         for (char ch : c.input)
             feed += ch == '\n' ? std::string("\\n") : ch == '%' ? std::string("%%") : std::string(1, ch);
@@ -192,7 +194,7 @@ TEST_F(EnginePlay, SpeaksTheEnginesDialect) {
 }
 
 TEST_F(EnginePlay, StartsAfreshOnNew) {
-    tooltest::TempDir dir;
+    TempDir dir;
     // "new" is ignored while the engine thinks: send it once the engine's
     // answer is in the record (at most 10 s), not after a fixed pause that a
     // loaded machine can outlast.

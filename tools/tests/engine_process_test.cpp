@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "common/portable.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+#include "support/whole_file.h"
 
 namespace {
 
-using tooltest::readFile;
-using tooltest::writeFile;
+using marvek::test::readFile;
+using marvek::test::TempDir;
+using marvek::test::writeFile;
 using Clock = std::chrono::steady_clock;
 
 struct Read {
@@ -27,7 +29,7 @@ struct EngineRun {
     std::string err;
 };
 
-EngineRun runEngine(const tooltest::TempDir& dir, const std::string& cfg, const std::string& input) {
+EngineRun runEngine(const TempDir& dir, const std::string& cfg, const std::string& input) {
     writeFile(dir.path / "standin.cfg", cfg);
     writeFile(dir.path / "in.txt", input);
     std::string cmd = "cd \"" + dir.path.string() + "\" && \"" STANDIN_ENGINE_EXE "\" csa_shogi <in.txt 2>err.txt";
@@ -95,7 +97,7 @@ TEST(EngineProcess, DialectAndMisbehaviours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tooltest::TempDir dir;
+        TempDir dir;
         EngineRun run = runEngine(dir, c.cfg, c.input);
         EXPECT_EQ(run.out, c.out);
         if (c.errContains.empty()) {
@@ -153,7 +155,7 @@ TEST(EngineProcess, UsiMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tooltest::TempDir dir;
+        TempDir dir;
         writeFile(dir.path / "game.csa", "the bridge's record\n");
         EngineRun run = runEngine(dir, c.cfg, c.input);
         EXPECT_EQ(run.out, c.out);
@@ -164,7 +166,7 @@ TEST(EngineProcess, UsiMode) {
 }
 
 TEST(EngineProcess, RecordsArgumentsAndEveryReceivedByte) {
-    tooltest::TempDir dir;
+    TempDir dir;
     const std::string input = "ping\r\n\r\nnew\n%TORYO\n7776FU\nhalf a li";
     writeFile(dir.path / "standin.received", "earlier run\n");
     runEngine(dir, "", input);
@@ -173,7 +175,7 @@ TEST(EngineProcess, RecordsArgumentsAndEveryReceivedByte) {
 }
 
 TEST(EngineProcess, SplitPongArrivesInTwoReads) {
-    tooltest::TempDir dir;
+    TempDir dir;
     EngineRun run = runEngine(dir, "banner=0\nsplit_pong_at=2\nsplit_pause_ms=400\n", "ping\n");
     ASSERT_EQ(run.reads.size(), 2u) << run.out;
     EXPECT_EQ(run.reads[0].bytes, "po");
@@ -182,7 +184,7 @@ TEST(EngineProcess, SplitPongArrivesInTwoReads) {
 }
 
 TEST(EngineProcess, LatePongsComeAfterTheirDelay) {
-    tooltest::TempDir dir;
+    TempDir dir;
     EngineRun run = runEngine(dir, "pong_delay_ms=400\n", "ping\nping\n");
     ASSERT_EQ(run.reads.size(), 3u) << run.out;
     EXPECT_EQ(run.reads[1].bytes, "pong\r\n");
@@ -192,7 +194,7 @@ TEST(EngineProcess, LatePongsComeAfterTheirDelay) {
 }
 
 TEST(EngineProcess, SplitMoveAndFloodSizes) {
-    tooltest::TempDir dir;
+    TempDir dir;
     EngineRun run = runEngine(dir, "banner=0\nmoves=3334FU\nmove_delivery=split:5\nsplit_pause_ms=400\n", "7776FU\n");
     ASSERT_EQ(run.reads.size(), 2u) << run.out;
     EXPECT_EQ(run.reads[0].bytes, "move3");
@@ -202,7 +204,7 @@ TEST(EngineProcess, SplitMoveAndFloodSizes) {
     // pong, and never looks like an answer.
     for (int flood : {3, 100, 70000}) {
         SCOPED_TRACE(flood);
-        tooltest::TempDir d;
+        TempDir d;
         EngineRun r = runEngine(d, "banner=0\nflood_bytes=" + std::to_string(flood) + "\n", "ping\nping\n");
         ASSERT_EQ(r.out.size(), static_cast<std::size_t>(flood) + 12);
         std::string filler = r.out.substr(0, static_cast<std::size_t>(flood));
@@ -214,7 +216,7 @@ TEST(EngineProcess, SplitMoveAndFloodSizes) {
 }
 
 TEST(EngineProcess, StderrFloodOnFirstPingOnly) {
-    tooltest::TempDir dir;
+    TempDir dir;
     EngineRun run = runEngine(dir, "banner=0\nstderr_flood_bytes=5000\n", "ping\nping\n");
     EXPECT_EQ(run.out, "pong\r\npong\r\n");
     EXPECT_EQ(run.err.size(), 5000u);

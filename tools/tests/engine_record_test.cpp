@@ -1,18 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "engine/record.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+#include "support/whole_file.h"
 
 namespace {
 
-using tooltest::readFile;
+using marvek::test::readFile;
+using marvek::test::TempDir;
+using marvek::test::writeFile;
 
 constexpr const char* TIME = "T1      ,'000:01 \n";
 
 TEST(EngineRecord, ShortGameWithMarkerInPiecesHasExactBytes) {
-    tooltest::TempDir dir;
+    TempDir dir;
     std::string path = (dir.path / "game.csa").string();
-    tooltest::writeFile(path, "left over from the last game\n");
+    writeFile(path, "left over from the last game\n");
 
     engine::Record r;
     ASSERT_TRUE(engine::recordOpen(r, path, "Stand-in Bonanza 1.0", "2026/12/12 12:31:57"));
@@ -37,7 +40,7 @@ TEST(EngineRecord, ShortGameWithMarkerInPiecesHasExactBytes) {
 }
 
 TEST(EngineRecord, ResignationBeforeAnyMoveStillHasHeader) {
-    tooltest::TempDir dir;
+    TempDir dir;
     std::string path = (dir.path / "game.csa").string();
     engine::Record r;
     ASSERT_TRUE(engine::recordOpen(r, path, "X", "2026/01/02 03:04:05"));

@@ -9,14 +9,16 @@
 #include "gui/link.h"
 #include "gui/mailbox.h"
 #include "gui/script.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+#include "support/whole_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using gui::FileState;
-using tooltest::readFile;
-using tooltest::writeFile;
+using marvek::test::readFile;
+using marvek::test::TempDir;
+using marvek::test::writeFile;
 
 TEST(GuiMailbox, ObserveDecidesWhatCountsAsRewritten) {
     const auto t0 = fs::file_time_type::clock::now();
@@ -48,7 +50,7 @@ TEST(GuiMailbox, ObserveDecidesWhatCountsAsRewritten) {
 }
 
 TEST(GuiMailbox, WriteReplaceSwapsWholeContent) {
-    tooltest::TempDir dir;
+    TempDir dir;
     fs::path p = dir.path / gui::TO_BRIDGE;
     writeFile(p, "a much longer old line\r\n");
     ASSERT_TRUE(gui::writeReplace(p, "7776FU\r\n"));
@@ -102,7 +104,7 @@ int runScript(const fs::path& dir, const std::string& script, int timeoutMs, std
         steps.push_back(s);
         rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
     }
-    tooltest::TempDir logdir;
+    TempDir logdir;
     fs::path logPath = logdir.path / "log.txt";
     gui::Runner r;
     r.dir = dir;
@@ -119,7 +121,7 @@ TEST(GuiScript, FastRepliesAndRepeatedTextsAreSeen) {
     {
         // Replies faster than the next step starts: the snapshot must come
         // from before the send, or these are missed.
-        tooltest::TempDir dir;
+        TempDir dir;
         FakeBridge bridge(dir.path, 0);
         std::string log;
         EXPECT_EQ(runScript(dir.path, "send ping\nexpect ok ping\nsend 7776FU\nexpect ok 7776FU\n", 2000, log), 0)
@@ -127,7 +129,7 @@ TEST(GuiScript, FastRepliesAndRepeatedTextsAreSeen) {
     }
     {
         // The same reply twice in a row is a second reply, not the old one.
-        tooltest::TempDir dir;
+        TempDir dir;
         FakeBridge bridge(dir.path, 30);
         std::string log;
         EXPECT_EQ(
@@ -141,7 +143,7 @@ TEST(GuiScript, FastRepliesAndRepeatedTextsAreSeen) {
 }
 
 TEST(GuiScript, FailuresSayWhatWasExpectedAndFound) {
-    tooltest::TempDir dir;
+    TempDir dir;
     FakeBridge bridge(dir.path, 0);
     struct Case {
         const char* script;
@@ -173,7 +175,7 @@ struct Exchanged {
 };
 
 Exchanged exchangeWith(gui::Link link, std::string_view line) {
-    tooltest::TempDir errDir;
+    TempDir errDir;
     const fs::path errPath = errDir.path / "err.txt";
     link.err = std::fopen(errPath.string().c_str(), "wb");
     Exchanged result;
@@ -186,7 +188,7 @@ Exchanged exchangeWith(gui::Link link, std::string_view line) {
 TEST(GuiLink, WaitsQuietlyForAnOrdinaryReply) {
     // Over a second, as a reply takes when the engine thinks a second: no
     // line on stderr for that.
-    tooltest::TempDir dir;
+    TempDir dir;
     FakeBridge bridge(dir.path, 1300);
     const Exchanged e = exchangeWith({dir.path, 10000}, "+7776FU");
     EXPECT_TRUE(e.ok);
@@ -195,7 +197,7 @@ TEST(GuiLink, WaitsQuietlyForAnOrdinaryReply) {
 }
 
 TEST(GuiLink, SaysWhatItAwaitsOnceTheWaitGrowsLong) {
-    tooltest::TempDir dir;
+    TempDir dir;
     FakeBridge bridge(dir.path, 1500);
     gui::Link link{dir.path, 10000};
     link.quietMs = 200;
@@ -207,7 +209,7 @@ TEST(GuiLink, SaysWhatItAwaitsOnceTheWaitGrowsLong) {
 }
 
 TEST(GuiLink, ExplainsAMissingBridge) {
-    tooltest::TempDir dir;
+    TempDir dir;
     const Exchanged e = exchangeWith({dir.path, 1200}, "/NEW");
     EXPECT_FALSE(e.ok);
     EXPECT_EQ(e.err.rfind("standin_gui: no reply from the bridge within 1 s: is marvek running in ", 0), 0u) << e.err;

@@ -1,0 +1,225 @@
+// The engine process on Windows.
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/handle.win32.h"
+#include "platform/process.h"
+
+namespace marvek::platform {
+namespace {
+
+constexpr std::size_t PATH_BUFFER_SIZE = MAX_PATH + 1;
+
+// The directory of the running program file, without a trailing separator.
+void ownDirectory(char* directory, std::size_t size) {
+    directory[0] = '\0';
+    char path[PATH_BUFFER_SIZE];
+    DWORD length = GetModuleFileNameA(nullptr, path, static_cast<DWORD>(sizeof path));
+    if (length == 0 || length >= sizeof path) return;
+    char* separator = std::strrchr(path, '\\');
+    char* slash = std::strrchr(path, '/');
+    if (slash != nullptr && (separator == nullptr || slash > separator)) separator = slash;
+    if (separator != nullptr) *separator = '\0';
+    std::snprintf(directory, size, "%s", path);
+}
+
+bool isFile(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The file CreateProcessA would have taken, in its own search order; empty
+// when there is none.
+void locateProgram(const char* program, const char* own, const char* current, char* found, std::size_t size) {
+    found[0] = '\0';
+    for (const char* directory : {own, current}) {
+        if (directory[0] == '\0') continue;
+        std::snprintf(found, size, "%s\\%s", directory, program);
+        if (isFile(found)) return;
+    }
+    DWORD length = SearchPathA(nullptr, program, nullptr, static_cast<DWORD>(size), found, nullptr);
+    if (length == 0 || length >= size) found[0] = '\0';
+}
+
+// What a failed start means for the file that was found, in words a user can
+// act on.
+const char* whyItCannotRun(DWORD error) {
+    switch (error) {
+        case ERROR_BAD_EXE_FORMAT:
+        case ERROR_EXE_MACHINE_TYPE_MISMATCH:
+        case ERROR_INVALID_EXE_SIGNATURE:
+        case ERROR_BAD_FORMAT:
+            return "it is not a program for this system: put a Windows build of the engine there";
+        case ERROR_ACCESS_DENIED:
+            return "Windows refused to run it: check the file's permissions and whether a virus scanner "
+                   "blocks it";
+        default:
+            return "it could not run";
+    }
+}
+
+// CreateProcessA with no application name looks in these places in this
+// order; the message names them so a user knows where to put the engine.
+void describeSearch(const char* program, char* searched, std::size_t searchedSize, DWORD error) {
+    char own[PATH_BUFFER_SIZE];
+    ownDirectory(own, sizeof own);
+    char current[PATH_BUFFER_SIZE] = "";
+    DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(sizeof current), current);
+    if (length == 0 || length >= sizeof current) current[0] = '\0';
+    int used = std::snprintf(searched, searchedSize,
+                             "the directory of marvek.exe (%s), the current directory (%s), "
+                             "the Windows system directories and PATH",
+                             own, current);
+    // "Not found" is what the list above explains; anything else (a broken
+    // or 32-bit-only program file, a denied access) names the file found.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || used < 0 ||
+        static_cast<std::size_t>(used) >= searchedSize) {
+        return;
+    }
+    char found[PATH_BUFFER_SIZE];
+    locateProgram(program, own, current, found, sizeof found);
+    std::snprintf(searched + used, searchedSize - static_cast<std::size_t>(used),
+                  "; found %s, but %s (Windows error %lu)", found[0] != '\0' ? found : program,
+                  whyItCannotRun(error), static_cast<unsigned long>(error));
+}
+
+// A user who double-clicked marvek.exe would otherwise see the console
+// vanish before reading the error line; the box holds it until acknowledged.
+void reportStartFailure(const char* program, const char* searched) {
+    char text[2048];
+    std::snprintf(text, sizeof text, "The engine %s could not be started.\n\nLooked for it in %s.",
+                  program, searched);
+    std::fflush(stdout);
+    MessageBoxA(nullptr, text, "ERROR", MB_OK);
+}
+
+}  // namespace
+
+bool startChild(const char* program, const char* argument, const char* directory, ChildProcess& child,
+                char* searched, std::size_t searchedSize) {
+    if (searchedSize > 0) searched[0] = '\0';
+    HANDLE self = GetCurrentProcess();
+    HANDLE savedOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE savedInput = GetStdHandle(STD_INPUT_HANDLE);
+
+    SECURITY_ATTRIBUTES inheritable;
+    inheritable.nLength = sizeof inheritable;
+    inheritable.lpSecurityDescriptor = nullptr;
+    inheritable.bInheritHandle = TRUE;
+
+    HANDLE outputRead = nullptr;  // engine stdout, the bridge's end
+    HANDLE outputWrite = nullptr;  // engine stdout, the engine's end
+    HANDLE inputRead = nullptr;  // engine stdin, the engine's end
+    HANDLE inputWrite = nullptr;  // engine stdin, the bridge's end
+    if (!CreatePipe(&outputRead, &outputWrite, &inheritable, 0)) return false;
+    if (!CreatePipe(&inputRead, &inputWrite, &inheritable, 0)) {
+        closeIfOpen(outputRead);
+        closeIfOpen(outputWrite);
+        return false;
+    }
+
+    // With no STARTF_USESTDHANDLES the child takes the bridge's standard
+    // handles at the moment of CreateProcess; stderr stays the console.
+    SetStdHandle(STD_OUTPUT_HANDLE, outputWrite);
+    SetStdHandle(STD_INPUT_HANDLE, inputRead);
+
+    // The bridge's ends must not be inherited: an engine holding the write
+    // end of its own stdout would keep that pipe open after it ends.
+    HANDLE bridgeOutputRead = nullptr;
+    HANDLE bridgeInputWrite = nullptr;
+    bool duplicated =
+        DuplicateHandle(self, outputRead, self, &bridgeOutputRead, 0, FALSE, DUPLICATE_SAME_ACCESS) &&
+        DuplicateHandle(self, inputWrite, self, &bridgeInputWrite, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    closeIfOpen(outputRead);
+    closeIfOpen(inputWrite);
+
+    // CreateProcessA may write into the command line. A program without an
+    // argument is named by its full path, quoted since it may hold spaces.
+    char commandLine[2 * PATH_BUFFER_SIZE];
+    if (argument != nullptr) {
+        std::snprintf(commandLine, sizeof commandLine, "%s %s", program, argument);
+    } else {
+        std::snprintf(commandLine, sizeof commandLine, "\"%s\"", program);
+    }
+    STARTUPINFOA startup;
+    std::memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION created;
+    std::memset(&created, 0, sizeof created);
+    bool started = duplicated && CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr,
+                                                directory, &startup, &created);
+    DWORD error = started ? ERROR_SUCCESS : GetLastError();
+
+    SetStdHandle(STD_OUTPUT_HANDLE, savedOutput);
+    SetStdHandle(STD_INPUT_HANDLE, savedInput);
+    // Only the engine holds its ends now, so a read sees the end at once
+    // when the engine has gone.
+    closeIfOpen(inputRead);
+    closeIfOpen(outputWrite);
+
+    if (!started) {
+        closeIfOpen(bridgeOutputRead);
+        closeIfOpen(bridgeInputWrite);
+        if (std::strpbrk(program, "\\/") != nullptr) {
+            std::snprintf(searched, searchedSize, "%s (Windows error %lu)", program,
+                          static_cast<unsigned long>(error));
+        } else {
+            describeSearch(program, searched, searchedSize, error);
+        }
+        reportStartFailure(program, searched);
+        return false;
+    }
+    child.process = fromWin32(created.hProcess);
+    child.thread = fromWin32(created.hThread);
+    child.inputWriter = fromWin32(bridgeInputWrite);
+    child.outputReader = fromWin32(bridgeOutputRead);
+    return true;
+}
+
+bool setChildPriority(const ChildProcess& child, PriorityLevel level) {
+    DWORD priorityClass = NORMAL_PRIORITY_CLASS;
+    switch (level) {
+        case PriorityLevel::Idle: priorityClass = IDLE_PRIORITY_CLASS; break;
+        case PriorityLevel::Lowest:
+        case PriorityLevel::BelowNormal: priorityClass = BELOW_NORMAL_PRIORITY_CLASS; break;
+        case PriorityLevel::Normal: priorityClass = NORMAL_PRIORITY_CLASS; break;
+        case PriorityLevel::AboveNormal: priorityClass = ABOVE_NORMAL_PRIORITY_CLASS; break;
+        // Never REALTIME_PRIORITY_CLASS: an engine at that class can starve
+        // the GUI and the system itself.
+        case PriorityLevel::Highest:
+        case PriorityLevel::TimeCritical: priorityClass = HIGH_PRIORITY_CLASS; break;
+    }
+    return SetPriorityClass(toWin32(child.process), priorityClass) != 0;
+}
+
+bool waitForChild(const ChildProcess& child, int timeoutMs) {
+    if (child.process == NO_HANDLE) return true;
+    return WaitForSingleObject(toWin32(child.process), static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+}
+
+bool terminateChild(const ChildProcess& child) {
+    if (child.process == NO_HANDLE) return true;
+    TerminateProcess(toWin32(child.process), 1);
+    return waitForChild(child, CHILD_KILL_WAIT_MS);
+}
+
+void closeChild(ChildProcess& child) {
+    if (child.thread != NO_HANDLE) CloseHandle(toWin32(child.thread));
+    if (child.process != NO_HANDLE) CloseHandle(toWin32(child.process));
+    child.thread = NO_HANDLE;
+    child.process = NO_HANDLE;
+}
+
+bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool findOnPath(const char* name, char* found, std::size_t size) {
+    char path[32767];
+    DWORD length = GetEnvironmentVariableA("PATH", path, static_cast<DWORD>(sizeof path));
+    if (length == 0 || length >= sizeof path) return false;
+    char* part = nullptr;
+    DWORD foundLength = SearchPathA(path, name, ".exe", static_cast<DWORD>(size), found, &part);
+    return foundLength > 0 && foundLength < size;
+}
+
+}  // namespace marvek::platform
