@@ -11,6 +11,7 @@ set(MARVEK_CORE_SOURCES
   src/exchange/game_record.cpp
   src/exchange/reply_file.cpp
   src/exchange/transcript.cpp
+  src/text/format.cpp
   src/text/text_file.cpp
   src/usi/dialect.cpp
   src/usi/game.cpp

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/notice.h"
+
 namespace marvek {
 namespace {
 
@@ -12,6 +14,10 @@ bool start(void* session, EngineLink link, const BridgeSettings& settings) {
     char searched[LINE_BUFFER_SIZE] = "";
     if (!startEngineProcess(link.channel, BONANZA_PROGRAM, BONANZA_ARGUMENT, nullptr, settings.priority, searched,
                             sizeof searched)) {
+        char box[2 * LINE_BUFFER_SIZE];
+        std::snprintf(box, sizeof box, "The engine %s could not be started.\n\nLooked for it in %s.", BONANZA_PROGRAM,
+                      searched);
+        platform::showStartFailure(box);
         std::fprintf(stderr, "ERROR: can't start \"%s %s\": looked for %s in %s\n", BONANZA_PROGRAM,
                      BONANZA_ARGUMENT, BONANZA_PROGRAM, searched);
         return false;
