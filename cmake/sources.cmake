@@ -15,9 +15,12 @@ set(MARVEK_CORE_SOURCES
   src/text/text_file.cpp
   src/usi/dialect.cpp
   src/usi/game.cpp
+  src/usi/handshake.cpp
   src/usi/options.cpp
+  src/usi/program.cpp
   src/usi/record.cpp
   src/usi/session.cpp
+  src/usi/start.cpp
 )
 set(MARVEK_PLATFORM_POSIX_SOURCES
   src/platform/clock.posix.cpp
