@@ -87,13 +87,18 @@ void closingTranscript(void* session, EngineLink link) {
 // The old engine is not told: the end of its input ends it.
 void quit(void*, EngineLink) {}
 
+void noticeText(const void*, EngineNotice notice, char* text, std::size_t size) {
+    std::snprintf(text, size, "%s",
+                  notice == EngineNotice::Resigned ? "BONANZA RESIGNED." : "ERROR: No response from bonanza.");
+}
+
 }  // namespace
 
 // One read a cycle of at most a line buffer, waiting a bounded time for it.
 const Dialect BONANZA_DIALECT = {
     {1, ENGINE_READ_BOUND_MS},
     start, stillAnswering, awaitsOutput, newGame, guiMove, requestMove, resign, readyForGame, takeOutput,
-    closingTranscript, quit,
+    closingTranscript, quit, noticeText,
 };
 
 }  // namespace marvek

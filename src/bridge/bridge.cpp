@@ -143,7 +143,9 @@ int runBridge(BridgeContext& context) {
     for (;;) {
         waitForCycle(context);
         if (!runCycle(context)) {
-            platform::showNotice("ERROR: No response from bonanza.", "ERROR");
+            char notice[LINE_BUFFER_SIZE];
+            context.dialect->noticeText(context.session, EngineNotice::NoResponse, notice, sizeof notice);
+            platform::showNotice(notice, "ERROR");
             status = EXIT_NO_RESPONSE;
             break;
         }

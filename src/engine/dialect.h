@@ -36,6 +36,12 @@ struct ReadPolicy {
     int firstByteWaitMs;
 };
 
+// The bridge's notices that speak of the engine.
+enum class EngineNotice {
+    Resigned,    // the record shows the engine's resignation
+    NoResponse,  // the engine stopped answering: the run ends
+};
+
 // Each entry gets the dialect's own state (`session`, held by value in the
 // run's context) and the link; the dialect writes the engine's output and
 // its own notices into the transcript.
@@ -68,6 +74,8 @@ struct Dialect {
     void (*closingTranscript)(void* session, EngineLink link);
     // The run ends: the last words to the engine before its input is closed.
     void (*quit)(void* session, EngineLink link);
+    // A notice's text (no line end), naming the engine as its users know it.
+    void (*noticeText)(const void* session, EngineNotice notice, char* text, std::size_t size);
 };
 
 }  // namespace marvek

@@ -147,6 +147,11 @@ TEST_F(UsiSetUp, AnEngineThatNeverGetsReadyForItsFirstGameIsAFailedStart) {
                             "book) are beside it and its options fit this machine" +
                             std::string(CHECK_HINT.substr(0, CHECK_HINT.size() - 1));
     EXPECT_NE(err().find("ERROR: " + why + "\n"), std::string::npos) << err();
+    // The notice that ends the run says the same.
+    if (!onWindows()) {
+        EXPECT_NE(err().find("[ERROR] ERROR: No response from Stand-in USI 1.0: " + why + ".\n"), std::string::npos)
+            << err();
+    }
     EXPECT_EQ(reply(), "");
     EXPECT_FALSE(runsFrom(dir));
 }

@@ -124,7 +124,9 @@ TEST_F(UsiTest, AWholeGameToTheEnginesResignation) {
         EXPECT_EQ(countOf(record(), "\nT"), 4u) << record();
         // Everything the engine said since /NEW but the heartbeat's answers.
         EXPECT_EQ(transcript(), "bestmove 3c3d" + end + "bestmove resign" + end);
-        EXPECT_EQ(countOf(err(), "BONANZA RESIGNED.\n"), 1u) << err();
+        // The notice names the engine by the name it gave.
+        EXPECT_EQ(countOf(err(), "Stand-in USI 1.0 RESIGNED.\n"), 1u) << err();
+        EXPECT_EQ(countOf(err(), "BONANZA"), 0u) << err();
         EXPECT_NE(err().find("set USI Engine to : ./bonanza.exe\n"
                              "set USI Option to : Skill Level=3\n"
                              "set USI Option to : USI_Hash=16\n"),
@@ -168,7 +170,7 @@ TEST_F(UsiTest, TheEngineMovesFirstOnMoveAndThePlayersResignationEndsTheGame) {
     EXPECT_NE(err().find("WARNING: /MOVE is not sent to the engine: the game is over; start a new one with /NEW\n"),
               std::string::npos)
         << err();
-    EXPECT_EQ(countOf(err(), "BONANZA RESIGNED."), 0u);
+    EXPECT_EQ(countOf(err(), "Stand-in USI 1.0 RESIGNED."), 0u);
     EXPECT_EQ(countOf(err(), "WARNING"), 2u) << err();  // none for the lone sign
     // A new game is played from the start again.
     newGame();
@@ -339,7 +341,7 @@ TEST_F(UsiTest, AnEngineThatDiesMidGameEndsTheRunWithoutAnswer) {
     EXPECT_EQ(reply(), "-3334FU\r");
     EXPECT_EQ(transcript(), "bestmove 3c3d\r\r\ninfo string bye");
     if (!onWindows()) {
-        EXPECT_NE(err().find("No response from bonanza."), std::string::npos) << err();
+        EXPECT_NE(err().find("ERROR: No response from Stand-in USI 1.0."), std::string::npos) << err();
     }
     EXPECT_TRUE(out().ends_with(FAREWELL));
 }
@@ -361,7 +363,7 @@ TEST_F(UsiTest, AnEngineThatFallsSilentMidSearchIsStoppedAtItsDeadlineThenLeft) 
               std::string::npos) << err();
     EXPECT_FALSE(runsFrom(dir));
     if (!onWindows()) {
-        EXPECT_NE(err().find("No response from bonanza."), std::string::npos) << err();
+        EXPECT_NE(err().find("ERROR: No response from Stand-in USI 1.0."), std::string::npos) << err();
     }
 }
 
