@@ -2,7 +2,10 @@
 # the fuzz targets alike. MARVEK_SOURCE_ROOT is the project's top folder.
 set(MARVEK_CORE_SOURCES
   src/bridge/bridge.cpp
+  src/bridge/check.cpp
   src/bridge/dispatch.cpp
+  src/bridge/start_directory.cpp
+  src/bonanza/check.cpp
   src/bonanza/dialect.cpp
   src/bonanza/output.cpp
   src/config/settings.cpp
@@ -13,6 +16,7 @@ set(MARVEK_CORE_SOURCES
   src/exchange/transcript.cpp
   src/text/format.cpp
   src/text/text_file.cpp
+  src/usi/check.cpp
   src/usi/dialect.cpp
   src/usi/game.cpp
   src/usi/handshake.cpp

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "bonanza/check.h"
 #include "platform/notice.h"
 
 namespace marvek {
@@ -92,13 +93,15 @@ void noticeText(const void*, EngineNotice notice, char* text, std::size_t size) 
                   notice == EngineNotice::Resigned ? "BONANZA RESIGNED." : "ERROR: No response from bonanza.");
 }
 
+void check(void*, EngineLink, const BridgeSettings&, EngineCheck& result) { checkBonanza(result); }
+
 }  // namespace
 
 // One read a cycle of at most a line buffer, waiting a bounded time for it.
 const Dialect BONANZA_DIALECT = {
     {1, ENGINE_READ_BOUND_MS},
     start, stillAnswering, awaitsOutput, newGame, guiMove, requestMove, resign, readyForGame, takeOutput,
-    closingTranscript, quit, noticeText,
+    closingTranscript, quit, noticeText, check,
 };
 
 }  // namespace marvek

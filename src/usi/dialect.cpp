@@ -1,6 +1,7 @@
 #include "usi/dialect.h"
 
 #include "text/format.h"
+#include "usi/check.h"
 
 namespace marvek {
 namespace {
@@ -48,6 +49,10 @@ void noticeText(const void* session, EngineNotice notice, char* text, std::size_
     }
 }
 
+void check(void*, EngineLink link, const BridgeSettings& settings, EngineCheck& result) {
+    checkUsiSetUp(link, settings, result);
+}
+
 }  // namespace
 
 // Whatever the engine has printed is read at once, without waiting: the
@@ -55,7 +60,7 @@ void noticeText(const void* session, EngineNotice notice, char* text, std::size_
 const Dialect USI_DIALECT = {
     {USI_READS_PER_CYCLE, 0},
     start, stillAnswering, awaitsOutput, newGame, guiMove, requestMove, resign, readyForGame, takeOutput,
-    closingTranscript, quit, noticeText,
+    closingTranscript, quit, noticeText, check,
 };
 
 }  // namespace marvek
