@@ -29,7 +29,7 @@ log="$build/test.log"
 # The Windows build (MinGW-w64), Wine and an X server for its message boxes,
 # and a real shogi engine for the stand-ins' play mode.
 "$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool x11-apps \
-  imagemagick unzip fairy-stockfish valgrind clang-14 libclang-rt-14-dev
+  imagemagick unzip fairy-stockfish gpsshogi valgrind clang-14 libclang-rt-14-dev
 
 jobs=$(nproc)
 run_suite() {

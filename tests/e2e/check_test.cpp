@@ -99,7 +99,7 @@ TEST_F(CheckTest, AGoodSetUpAgainstFairyStockfishIsToldWithTheEnginesNameAndOpti
 TEST_F(CheckTest, AUsiEngineThatLoadsIsWaitedForAndItsLoadTimed) {
     // The stand-in in its USI mode runs on both platforms.
     dir = makeStartDir("USI_ENGINE:./bonanza.exe\nUSI_OPTION:Skill Level=3\n",
-                       "mode=usi\nready_ms=1500\nkeepalive_ms=500\n");
+                       "mode=usi\nready_load_ms=1500\nkeepalive_ms=500\n");
     EXPECT_EQ(check(), 0);
     EXPECT_NE(out().find("  id name Stand-in USI 1.0\n  id author marvek tests\n  1 option:\n"
                          "    Skill Level: spin, default 20, from -20 to 20\n"),

@@ -251,36 +251,52 @@ TEST_F(RealGame, EveryMoveCrossesTheBridgeAndTheRecordIsALegalGameWithOneEnd) {
     }
 }
 
-// The same games with the bridge speaking USI to fairy-stockfish itself: no
+// The same games with the bridge speaking USI to a real engine itself: no
 // stand-in on the engine's side. A small script in front of the engine keeps
-// a copy of everything the bridge sent it.
+// a copy of everything the bridge sent it. fairy-stockfish at three
+// strengths, and GPS Shogi's gpsusi (Debian's gpsshogi), which declares
+// other options and takes a second to load.
+struct UsiGameCase {
+    GameCase game;
+    const char* program;
+    const char* engineName;  // the start of its "id name"
+    std::string option;      // a USI_OPTION line's value, or empty
+};
+
 TEST_F(RealGame, InUsiModeEveryMoveCrossesTheBridgeAndTheEngineIsSentTheWholeGame) {
-    const GameCase games[] = {
-        {"the GUI outplays the engine", 20, -20, 200},
-        {"the engine outplays the GUI", -20, 20, 200},
-        {"even sides stopped by the move limit", 20, 20, 16},
+    const UsiGameCase cases[] = {
+        {{"the GUI outplays the engine", 20, -20, 200}, shogi::FAIRY_STOCKFISH_PATH, "Fairy-Stockfish", "Skill Level=-20"},
+        {{"the engine outplays the GUI", -20, 20, 200}, shogi::FAIRY_STOCKFISH_PATH, "Fairy-Stockfish", "Skill Level=20"},
+        {{"even sides stopped by the move limit", 20, 20, 16}, shogi::FAIRY_STOCKFISH_PATH, "Fairy-Stockfish",
+         "Skill Level=20"},
+        {{"gpsusi against a weak GUI", -20, 0, 300}, "/usr/games/gpsusi", "gpsshogi", "Thread=1"},
     };
-    for (const GameCase& game : games) {
+    for (const UsiGameCase& c : cases) {
+        const GameCase& game = c.game;
         SCOPED_TRACE(game.name);
-        dir = makeStartDir("MONITOR_INTERVAL:20\nUSI_ENGINE:./tap.sh\nUSI_OPTION:Skill Level=" +
-                               std::to_string(game.engineSkill) + "\nCOMMAND_BEGIN:\nlimit time 0 0\nCOMMAND_END:\n",
+        if (access(c.program, X_OK) != 0) {
+            ADD_FAILURE() << c.program << " is not installed (the test command installs it)";
+            continue;
+        }
+        dir = makeStartDir("MONITOR_INTERVAL:20\nUSI_ENGINE:./tap.sh\nUSI_OPTION:" + c.option +
+                               "\nCOMMAND_BEGIN:\nlimit time 0 0\nCOMMAND_END:\n",
                            "", false);
-        writeFile(dir.engineDir / "tap.sh",
-                   std::string("#!/bin/sh\ntee -a sent.usi | exec ") + shogi::FAIRY_STOCKFISH_PATH + "\n");
+        writeFile(dir.engineDir / "tap.sh", std::string("#!/bin/sh\ntee -a sent.usi | exec ") + c.program + "\n");
         std::filesystem::permissions(dir.engineDir / "tap.sh", std::filesystem::perms::owner_all);
         run = startBridge(dir);
-        PlayedGame played = playGame(game, "Fairy-Stockfish");
+        PlayedGame played = playGame(game, c.engineName);
         if (HasFailure()) return;
         const Record& record = played.record;
         EXPECT_EQ(err().find("WARNING"), std::string::npos) << err();
 
-        // What the engine was sent: the handshake and its option, then after
-        // each GUI move the whole game so far and a "go"; "quit" at the end.
-        std::vector<std::string> sent;
-        for (const std::string& line : linesOf(readFile(dir.engineDir / "sent.usi"))) {
-            if (line != "isready") sent.push_back(line);
-        }
-        std::vector<std::string> expected = {"usi", "setoption name Skill Level value " + std::to_string(game.engineSkill),
+        // What the engine was sent: the handshake and its options, "isready"
+        // once before the game, then after each GUI move the whole game so
+        // far and a "go"; "quit" at the end.
+        std::vector<std::string> sent = linesOf(readFile(dir.engineDir / "sent.usi"));
+        const std::string option = c.option.substr(0, c.option.find('='));
+        const std::string value = c.option.substr(c.option.find('=') + 1);
+        std::vector<std::string> expected = {"usi", "setoption name USI_Ponder value false",
+                                             "setoption name " + option + " value " + value, "isready",
                                              "usinewgame"};
         shogi::Board board = shogi::startPosition();
         std::string history = "position startpos moves";

@@ -133,7 +133,7 @@ TEST_F(UsiSetUp, AnEngineThatDoesNotComeUpIsEndedAndNamedWithWhatItDid) {
 TEST_F(UsiSetUp, AnEngineThatNeverGetsReadyForItsFirstGameIsAFailedStart) {
     // It takes the first "isready", at the first /NEW, for longer than the
     // minute an engine may be silent.
-    start("MONITOR_INTERVAL:20\nUSI_ENGINE:./bonanza.exe\n", "mode=usi\nready_ms=90000\n");
+    start("MONITOR_INTERVAL:20\nUSI_ENGINE:./bonanza.exe\n", "mode=usi\nready_load_ms=90000\nkeepalive_ms=0\n");
     ASSERT_TRUE(receivedAtLeast("setoption name USI_Ponder", 1)) << err();
     guiWrite(dir, "/NEW\r\n");
     ASSERT_TRUE(receivedAtLeast("isready\n", 1)) << err();

@@ -140,6 +140,43 @@ TEST_F(UsiTest, AWholeGameToTheEnginesResignation) {
     }
 }
 
+TEST_F(UsiTest, IsreadyComesOnlyBeforeAGameAndAnIdleEngineIsSentNothing) {
+    // At the default interval: the engine's 2.3 s search is relayed as soon
+    // as it ends, and the record gives it the whole seconds it used.
+    startUsi("moves=3c3d,8c8d\nthink_ms=2300\n", "USI_ENGINE:./bonanza.exe\n");
+    EXPECT_EQ(countOf(received(), "isready\n"), 0u);
+    newGame();
+    EXPECT_EQ(received(), "usi\n" + std::string(PONDER_OFF) + "isready\nusinewgame\n");
+    guiWrite(dir, "+7776FU\r\n");
+    ASSERT_TRUE(waitUntil([&] { return reply() == "-3334FU\r"; }, 10s)) << reply() << "\n" << err();
+    const std::string afterMove = received();
+    std::this_thread::sleep_for(2500ms);  // two cycles and more of an idle engine
+    EXPECT_EQ(received(), afterMove);
+    EXPECT_EQ(countOf(received(), "isready\n"), 1u);
+    // The engine's move: T2 for 2.3 s; the GUI's, made at once, T0 or T1.
+    std::istringstream lines(record());
+    std::vector<std::string> times;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("T")) times.push_back(line.substr(0, line.find(' ')));
+    }
+    ASSERT_EQ(times.size(), 2u) << record();
+    EXPECT_EQ(times[1], "T2") << record();
+    guiWrite(dir, "/NEW\r\n");
+    ASSERT_TRUE(replyIs("/READY\r\n")) << reply();
+    EXPECT_TRUE(received().ends_with(position("7g7f") + std::string(GO) + "gameover draw\nisready\nusinewgame\n"))
+        << received();
+    EXPECT_EQ(countOf(received(), "isready\n"), 2u);
+    exitBridge();
+}
+
+TEST_F(UsiTest, AMoveBeforeAnyNewGameWaitsForTheEngineToBeReady) {
+    startUsi("moves=3c3d\nready_load_ms=1500\nkeepalive_ms=500\n");
+    guiWrite(dir, "+7776FU\r\n");
+    ASSERT_TRUE(replyIs("-3334FU\r")) << reply() << "\n" << err();
+    EXPECT_TRUE(received().ends_with("isready\nusinewgame\n" + position("7g7f") + std::string(GO))) << received();
+    exitBridge();
+}
+
 TEST_F(UsiTest, TheEngineMovesFirstOnMoveAndThePlayersResignationEndsTheGame) {
     startUsi("moves=7g7f,2g2f\n");
     newGame();

@@ -88,11 +88,29 @@ bool setMode(Config& c, std::string_view v, std::string& why) {
     return true;
 }
 
-bool setThinkMs(Config& c, std::string_view v, std::string& why) {
-    if (!setInt(c.thinkMs, v, why)) return false;
-    if (c.thinkMs >= 0) return true;
+bool setCount(int& field, std::string_view v, std::string& why) {
+    if (!setInt(field, v, why)) return false;
+    if (field >= 0) return true;
     why = "negative";
     return false;
+}
+
+// Like moves=, but an empty item stays: it is an answer without a ponder
+// part ("2g2f,,8c8d").
+bool setPonderMoves(Config& c, std::string_view v, std::string& why) {
+    std::vector<std::string> moves;
+    while (!v.empty()) {
+        std::size_t comma = v.find(',');
+        std::string_view item = text::trim(v.substr(0, comma));
+        v = comma == std::string_view::npos ? std::string_view{} : v.substr(comma + 1);
+        if (!item.empty() && !isUsiMove(item)) {
+            why = "not a USI move: " + std::string(item);
+            return false;
+        }
+        moves.emplace_back(item);
+    }
+    c.ponderMoves = std::move(moves);
+    return true;
 }
 
 bool setSkill(Config& c, std::string_view v, std::string& why) {
@@ -136,13 +154,21 @@ constexpr Key KEYS[] = {
     {"ignore_end_of_input", [](Config& c, std::string_view v, std::string& w) { return setBool(c.ignoreEndOfInput, v, w); }},
     {"pong_delay_ms", [](Config& c, std::string_view v, std::string& w) { return setInt(c.pongDelayMs, v, w); }},
     {"mode", setMode},
-    {"think_ms", setThinkMs},
+    {"think_ms", [](Config& c, std::string_view v, std::string& w) { return setCount(c.thinkMs, v, w); }},
     {"skill", setSkill},
     {"usiok", [](Config& c, std::string_view v, std::string& w) { return setBool(c.usiok, v, w); }},
     {"win_after", [](Config& c, std::string_view v, std::string& w) { return setInt(c.winAfter, v, w); }},
     {"linger_ms", [](Config& c, std::string_view v, std::string& w) { return setInt(c.lingerMs, v, w); }},
-    {"ready_ms", [](Config& c, std::string_view v, std::string& w) { return setInt(c.readyMs, v, w); }},
-    {"keepalive_ms", [](Config& c, std::string_view v, std::string& w) { return setInt(c.keepaliveMs, v, w); }},
+    {"isready_after_search", [](Config& c, std::string_view v, std::string& w) { return setBool(c.isreadyAfterSearch, v, w); }},
+    {"hang_on_isready_in_search", [](Config& c, std::string_view v, std::string& w) { return setBool(c.hangOnIsreadyInSearch, v, w); }},
+    {"ready_load_ms", [](Config& c, std::string_view v, std::string& w) { return setCount(c.readyLoadMs, v, w); }},
+    {"keepalive_ms", [](Config& c, std::string_view v, std::string& w) { return setCount(c.keepaliveMs, v, w); }},
+    {"multipv_lines", [](Config& c, std::string_view v, std::string& w) { return setCount(c.multipvLines, v, w); }},
+    {"multipv_line_bytes", [](Config& c, std::string_view v, std::string& w) { return setCount(c.multipvLineBytes, v, w); }},
+    {"long_line_bytes", [](Config& c, std::string_view v, std::string& w) { return setCount(c.longLineBytes, v, w); }},
+    {"binary_bytes", [](Config& c, std::string_view v, std::string& w) { return setCount(c.binaryBytes, v, w); }},
+    {"ponder_moves", setPonderMoves},
+    {"log_times", [](Config& c, std::string_view v, std::string& w) { return setBool(c.logTimes, v, w); }},
 };
 
 std::string envName(std::string_view key) {

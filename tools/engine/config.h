@@ -54,8 +54,19 @@ struct Config {
     bool usiok = true;  // usi mode, false: "usi" gets no answer at all
     int winAfter = -1;  // usi mode: "bestmove win" after N GUI moves; -1: never
     int lingerMs = 0;   // stays this long after quit or the end of input
-    int readyMs = 0;      // usi mode: the first "isready" is answered this much later (the engine loads)
-    int keepaliveMs = 0;  // usi mode: while loading, an empty line every N ms; 0: silent
+    // usi mode: how isready is taken during a search and at the first time.
+    bool isreadyAfterSearch = false;     // answered once the search has printed its bestmove
+    bool hangOnIsreadyInSearch = false;  // neither reads nor writes again
+    int readyLoadMs = 0;                 // the first isready answered this much later...
+    int keepaliveMs = 5000;              // ...with an empty line every N ms meanwhile (0: none)
+    // usi mode: printed before each answer to "go".
+    int multipvLines = 0;         // "info ... multipv k ... pv ..." lines, in one write
+    int multipvLineBytes = 200;   // each of them this long, line end included
+    int longLineBytes = 0;        // one line of N bytes, its line end only before the answer
+    int binaryBytes = 0;          // N bytes of every value 0..255 in turn, in one write
+    // usi mode: the "ponder" part of the k-th answer from moves= ("" : none).
+    std::vector<std::string> ponderMoves;
+    bool logTimes = false;  // every received line also into standin.timed, with its time
 };
 
 // Returns the value of an environment variable, or nullptr.

@@ -27,6 +27,7 @@ const char* getEnv(const char* name) { return std::getenv(name); }
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     portable::setBinaryStdio();
     writeArgs(argc, argv);
 
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
     // Append mode: a test may restart the engine in the same directory and
     // still see everything the bridge ever sent.
     std::FILE* received = std::fopen("standin.received", "ab");
+    // log_times: each whole line as "MS LINE", MS the time of the read that
+    // completed it since this engine started, so that a test can tell when
+    // the engine was sent what (and that nothing came meanwhile).
+    std::FILE* timed = s.cfg.logTimes ? std::fopen("standin.timed", "ab") : nullptr;
     std::string pending;
     char buf[4096];
     while (!s.quit) {
@@ -50,6 +55,18 @@ int main(int argc, char** argv) {
             std::fflush(received);
         }
         pending.append(buf, static_cast<std::size_t>(n));
+        // Every line this read completed, before any is handled: handling
+        // may hang for good.
+        if (timed != nullptr) {
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            for (std::size_t at = 0, nl; (nl = pending.find('\n', at)) != std::string::npos; at = nl + 1) {
+                std::string_view line(pending.data() + at, nl - at);
+                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+                std::fprintf(timed, "%lld %.*s\n", static_cast<long long>(ms.count()), static_cast<int>(line.size()),
+                             line.data());
+            }
+            std::fflush(timed);
+        }
         std::size_t start = 0;
         for (std::size_t nl; !s.quit && (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
             std::string_view line(pending.data() + start, nl - start);
@@ -62,6 +79,7 @@ int main(int argc, char** argv) {
     // the line end too.
     engine::sessionFinish(s);
     if (received != nullptr) std::fclose(received);
+    if (timed != nullptr) std::fclose(timed);
     if (s.cfg.ignoreEndOfInput && !s.quit) engine::hangForever();
     // An engine slow to end, or one that never does within a test's time.
     if (s.cfg.lingerMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.cfg.lingerMs));

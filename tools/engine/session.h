@@ -31,7 +31,7 @@ struct Session {
     int positionPlies = 0;
     int answers = 0;
     std::shared_ptr<UsiSearch> usiSearch;
-    bool loaded = false;  // usi mode: the first "isready" has been answered
+    bool readyLoaded = false;  // usi mode: the first isready's load (ready_load_ms) is over
     bool hung = false;  // hang_after_gui_moves has struck: no more output
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -18,6 +19,15 @@ std::string_view firstWord(std::string_view line, std::string_view& rest) {
     return line.substr(0, end);
 }
 
+bool hasWord(std::string_view words, std::string_view word) {
+    while (!words.empty()) {
+        std::string_view rest;
+        if (firstWord(words, rest) == word) return true;
+        words = rest;
+    }
+    return false;
+}
+
 // "position startpos moves 7g7f 3c3d": 2.
 int countPlies(std::string_view rest) {
     std::size_t at = rest.find("moves");
@@ -31,28 +41,23 @@ int countPlies(std::string_view rest) {
     return plies;
 }
 
+// Every write goes through here, so that a long piece from the search thread
+// is never cut by a short one from the command loop.
+void say(const Session& s, UsiSearch& search, std::string_view bytes) {
+    std::lock_guard<std::mutex> lock(search.output);
+    writeStdout(s, bytes);
+}
+
 void answerUsi(Session& s) {
     if (!s.cfg.usiok) return;
     const std::string& eol = s.cfg.eol;
-    writeStdout(s, "id name " + std::string(USI_ENGINE_NAME) + eol + "id author marvek tests" + eol +
-                       "option name Skill Level type spin default 20 min -20 max 20" + eol + "usiok" + eol);
+    say(s, *s.usiSearch,
+        "id name " + std::string(USI_ENGINE_NAME) + eol + "id author marvek tests" + eol +
+            "option name Skill Level type spin default 20 min -20 max 20" + eol + "usiok" + eol);
 }
 
-// The first "isready" is where an engine loads its evaluation: ready_ms,
-// with an empty line every keepalive_ms to say that it is alive, as engines
-// that load for long do. It reads nothing meanwhile.
-void load(Session& s) {
-    s.loaded = true;
-    for (int waited = 0; waited < s.cfg.readyMs;) {
-        int step = s.cfg.readyMs - waited;
-        if (s.cfg.keepaliveMs > 0 && step > s.cfg.keepaliveMs) step = s.cfg.keepaliveMs;
-        std::this_thread::sleep_for(std::chrono::milliseconds(step));
-        waited += step;
-        if (s.cfg.keepaliveMs > 0 && waited < s.cfg.readyMs) writeStdout(s, s.cfg.eol);
-    }
-}
-
-// The answer to "go": the next of moves=, or the end of the game.
+// The answer to "go": the next of moves= (with its ponder_moves= item), or
+// the end of the game.
 std::string answerText(Session& s, int guiMoves) {
     std::string move;
     if (s.cfg.winAfter >= 0 && guiMoves >= s.cfg.winAfter) {
@@ -60,17 +65,82 @@ std::string answerText(Session& s, int guiMoves) {
     } else if (s.cfg.resignAfter >= 0 && guiMoves >= s.cfg.resignAfter) {
         move = "resign";
     } else {
+        std::size_t index = s.nextMove;
         move = chooseMove(s);
-        if (move.empty()) move = "resign";
+        if (move.empty()) {
+            move = "resign";
+        } else if (move[0] != '=' && index < s.cfg.ponderMoves.size() && !s.cfg.ponderMoves[index].empty()) {
+            move += " ponder " + s.cfg.ponderMoves[index];
+        }
     }
     return move[0] == '=' ? move.substr(1) : "bestmove " + move + s.cfg.eol;
 }
 
-// A search of think_ms runs on its own thread, telling its time in an "info"
-// line every 50 ms, so that "isready" is answered meanwhile and "stop" ends
-// it at once, as an engine does. Every other command waits for its end.
-// Each output is one write of a few bytes, so lines of the two threads never
-// mix.
+// --- what comes before each answer (multipv_lines, long_line_bytes,
+// binary_bytes) ----------------------------------------------------------------
+
+// N lines "info depth 20 seldepth 24 multipv K score cp S nodes 1000 pv 7g7f
+// 3c3d ...", each exactly multipv_line_bytes long with its line end (the
+// nodes' zeros make up the last few bytes) unless that is too short for one
+// pv move.
+std::string multipvLines(const Config& c) {
+    static constexpr std::string_view PV[] = {"7g7f", "3c3d", "2g2f", "8c8d", "2f2e", "8d8e", "6i7h", "4a3b"};
+    constexpr std::size_t MOVE_BYTES = 5;  // " 7g7f"
+    std::size_t want = static_cast<std::size_t>(c.multipvLineBytes);
+    std::string out;
+    for (int k = 1; k <= c.multipvLines; ++k) {
+        std::string head =
+            "info depth 20 seldepth 24 multipv " + std::to_string(k) + " score cp " + std::to_string(50 - k) + " nodes 1";
+        std::size_t fixed = head.size() + 3 + c.eol.size();  // " pv"
+        std::size_t moves = want >= fixed + MOVE_BYTES ? (want - fixed) / MOVE_BYTES : 1;
+        std::size_t zeros = want > fixed + moves * MOVE_BYTES ? want - fixed - moves * MOVE_BYTES : 0;
+        out += head;
+        out.append(zeros, '0');
+        out += " pv";
+        for (std::size_t i = 0; i < moves; ++i) {
+            out += ' ';
+            out += PV[i % std::size(PV)];
+        }
+        out += c.eol;
+    }
+    return out;
+}
+
+// The first n bytes of "info string xxxx...".
+std::string longLine(int n) {
+    std::string out = "info string ";
+    out.resize(static_cast<std::size_t>(n), 'x');
+    return out;
+}
+
+// Bytes 0, 1, ..., 255, 0, 1, ...: NUL, CR, LF, Ctrl-Z and 0xFF among them.
+std::string binaryNoise(int n) {
+    std::string out(static_cast<std::size_t>(n), '\0');
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(i % 256);
+    return out;
+}
+
+// The answer with what comes before it, each piece in one write, all under
+// the output lock: a long line or noise without a line end is ended by the
+// line end written with the answer.
+void printAnswer(const Session& s, UsiSearch& search, const std::string& answer) {
+    const Config& c = s.cfg;
+    std::lock_guard<std::mutex> lock(search.output);
+    if (c.multipvLines > 0) writeStdout(s, multipvLines(c));
+    if (c.longLineBytes > 0) writeStdout(s, longLine(c.longLineBytes));
+    if (c.binaryBytes > 0) writeStdout(s, binaryNoise(c.binaryBytes));
+    bool unended = c.longLineBytes > 0 || c.binaryBytes > 0;
+    writeStdout(s, unended ? c.eol + answer : answer);
+}
+
+// --- the search -------------------------------------------------------------
+
+// A search runs on its own thread, telling its time in an "info" line every
+// 50 ms, so that "isready" is answered meanwhile and "stop" ends it at once,
+// as an engine does. A timed search ends after think_ms; a ponder search
+// only at "stop", or think_ms after "ponderhit". Every other command waits
+// for its end (for good during a ponder search: an engine that reads nothing
+// more is never told to stop).
 void endSearch(UsiSearch& search, bool stop) {
     if (!search.thread.joinable()) return;
     {
@@ -81,19 +151,63 @@ void endSearch(UsiSearch& search, bool stop) {
     search.thread.join();
 }
 
-void search(const Session& s, UsiSearch& search, std::string answer) {
+void runSearch(const Session& s, UsiSearch& search, std::string answer) {
     constexpr int STEP_MS = 50;
     std::unique_lock<std::mutex> lock(search.mutex);
-    for (int elapsed = 0; elapsed < s.cfg.thinkMs && !search.stop;) {
-        int step = std::min(STEP_MS, s.cfg.thinkMs - elapsed);
-        if (search.wake.wait_for(lock, std::chrono::milliseconds(step), [&] { return search.stop; })) break;
+    bool pondering = search.pondering;
+    int elapsed = 0;   // since "go", for the info lines
+    int thinking = 0;  // since "go", or since "ponderhit"
+    for (;;) {
+        if (search.frozen) return;
+        if (search.stop) break;
+        if (pondering && !search.pondering) {
+            pondering = false;
+            thinking = 0;
+        }
+        if (!pondering && thinking >= s.cfg.thinkMs) break;
+        int step = pondering ? STEP_MS : std::min(STEP_MS, s.cfg.thinkMs - thinking);
+        auto woken = [&] { return search.stop || search.frozen || search.pondering != pondering; };
+        if (search.wake.wait_for(lock, std::chrono::milliseconds(step), woken)) continue;
         elapsed += step;
-        writeStdout(s, "info time " + std::to_string(elapsed) + s.cfg.eol);
+        thinking += step;
+        say(s, search, "info time " + std::to_string(elapsed) + s.cfg.eol);
     }
-    writeStdout(s, answer);
+    printAnswer(s, search, answer);
+    search.searching = false;
 }
 
-void answerGo(Session& s) {
+void startSearch(Session& s, UsiSearch& search, std::string answer, bool ponder) {
+    search.stop = false;
+    search.frozen = false;
+    search.pondering = ponder;
+    search.searching = true;
+    search.thread = std::thread(runSearch, std::cref(s), std::ref(search), std::move(answer));
+}
+
+// "ponderhit" during a ponder search: from now on a timed one, its answer a
+// move of the game. False when there is no ponder search to turn.
+bool ponderhit(Session& s, UsiSearch& search) {
+    {
+        std::lock_guard<std::mutex> lock(search.mutex);
+        if (!search.searching || !search.pondering) return false;
+        search.pondering = false;
+    }
+    search.wake.notify_all();
+    ++s.answers;
+    return true;
+}
+
+// hang_on_isready_in_search: true when a search was in progress, which then
+// prints nothing more.
+bool freezeSearch(UsiSearch& search) {
+    std::lock_guard<std::mutex> lock(search.mutex);
+    if (!search.searching) return false;
+    search.frozen = true;
+    search.wake.notify_all();
+    return true;
+}
+
+void answerGo(Session& s, std::string_view rest) {
     int guiMoves = s.positionPlies - s.answers;
     if (s.cfg.exitAfterGuiMoves >= 0 && guiMoves >= s.cfg.exitAfterGuiMoves) {
         quitWithLastWords(s);
@@ -103,14 +217,46 @@ void answerGo(Session& s) {
         s.hung = true;
         return;
     }
+    UsiSearch& search = *s.usiSearch;
     std::string answer = answerText(s, guiMoves);
-    ++s.answers;
-    if (s.cfg.thinkMs <= 0) {
-        writeStdout(s, answer);
+    // A ponder search's answer is a move of the game only after "ponderhit";
+    // after "stop" the GUI drops it.
+    bool ponder = hasWord(rest, "ponder");
+    if (ponder) {
+        startSearch(s, search, std::move(answer), true);
         return;
     }
-    s.usiSearch->stop = false;
-    s.usiSearch->thread = std::thread(search, std::cref(s), std::ref(*s.usiSearch), std::move(answer));
+    ++s.answers;
+    if (s.cfg.thinkMs <= 0) {
+        printAnswer(s, search, answer);
+        return;
+    }
+    startSearch(s, search, std::move(answer), false);
+}
+
+// --- readiness ----------------------------------------------------------------
+
+// ready_load_ms: the first "isready" takes this long, an empty line every
+// keepalive_ms meanwhile, as an engine loading its evaluation does. Nothing
+// is read meanwhile.
+void loadOnce(Session& s, UsiSearch& search) {
+    if (s.readyLoaded) return;
+    s.readyLoaded = true;
+    const int total = s.cfg.readyLoadMs;
+    const int every = s.cfg.keepaliveMs;
+    for (int elapsed = 0; elapsed < total;) {
+        int step = every > 0 ? std::min(every, total - elapsed) : total - elapsed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(step));
+        elapsed += step;
+        if (every > 0 && elapsed < total) say(s, search, s.cfg.eol);
+    }
+}
+
+void answerIsready(Session& s, UsiSearch& search) {
+    if (s.cfg.hangOnIsreadyInSearch && freezeSearch(search)) hangForever();
+    if (s.cfg.isreadyAfterSearch) endSearch(search, false);
+    loadOnce(s, search);
+    say(s, search, "readyok" + s.cfg.eol);
 }
 
 }  // namespace
@@ -120,12 +266,14 @@ void usiHandleLine(Session& s, std::string_view line) {
     std::string_view word = firstWord(line, rest);
     if (word.empty() || s.hung) return;
     if (!s.usiSearch) s.usiSearch = std::make_shared<UsiSearch>();
+    UsiSearch& search = *s.usiSearch;
     if (word == "isready") {
-        if (!s.loaded) load(s);
-        writeStdout(s, "readyok" + s.cfg.eol);
+        answerIsready(s, search);
         return;
     }
-    endSearch(*s.usiSearch, word == "stop" || word == "quit");
+    if (word == "ponderhit" && ponderhit(s, search)) return;
+    // "gameover" ends a search too, as in the leading engine family.
+    endSearch(search, word == "stop" || word == "quit" || word == "gameover");
     if (word == "usi") {
         answerUsi(s);
     } else if (word == "usinewgame") {
@@ -135,13 +283,13 @@ void usiHandleLine(Session& s, std::string_view line) {
     } else if (word == "position") {
         s.positionPlies = countPlies(rest);
     } else if (word == "go") {
-        answerGo(s);
+        answerGo(s, rest);
     } else if (word == "quit") {
         s.quit = true;
     } else if (word == "setoption" || word == "stop" || word == "gameover" || word == "ponderhit") {
         // Nothing more to do: the search has ended.
     } else {
-        writeStdout(s, "info string unknown command: " + std::string(line) + s.cfg.eol);
+        say(s, search, "info string unknown command: " + std::string(line) + s.cfg.eol);
     }
 }
 

@@ -71,6 +71,75 @@ TEST(EngineConfig, DefaultsWithoutFileOrEnvironment) {
     EXPECT_EQ(c.moveDelivery, Delivery::Now);
     EXPECT_EQ(c.marker, "TORYO");
     EXPECT_TRUE(c.moves.empty());
+    EXPECT_FALSE(c.isreadyAfterSearch);
+    EXPECT_FALSE(c.hangOnIsreadyInSearch);
+    EXPECT_EQ(c.readyLoadMs, 0);
+    EXPECT_EQ(c.keepaliveMs, 5000);
+    EXPECT_EQ(c.multipvLines, 0);
+    EXPECT_EQ(c.multipvLineBytes, 200);
+    EXPECT_EQ(c.longLineBytes, 0);
+    EXPECT_EQ(c.binaryBytes, 0);
+    EXPECT_TRUE(c.ponderMoves.empty());
+    EXPECT_FALSE(c.logTimes);
+}
+
+const char* usiBehaviourEnv(const char* name) {
+    if (std::strcmp(name, "STANDIN_HANG_ON_ISREADY_IN_SEARCH") == 0) return "1";
+    if (std::strcmp(name, "STANDIN_KEEPALIVE_MS") == 0) return "250";   // over the file's
+    if (std::strcmp(name, "STANDIN_READY_LOAD_MS") == 0) return "-1";   // bad: keeps the file's value
+    if (std::strcmp(name, "STANDIN_PONDER_MOVES") == 0) return ",8c8d";  // empty first item kept
+    return nullptr;
+}
+
+TEST(EngineConfig, UsiBehaviourKeysFromFileAndEnvironment) {
+    const std::string file =
+        "isready_after_search=1\n"
+        "ready_load_ms=3000\n"
+        "keepalive_ms=0\n"
+        "multipv_lines=40\n"
+        "multipv_line_bytes=-5\n"
+        "long_line_bytes=1048576\n"
+        "binary_bytes=300\n"
+        "log_times=yes\n"
+        "ponder_moves=2g2f\n";
+    std::vector<std::string> warnings;
+    Config c = engine::loadConfig(file, usiBehaviourEnv, warnings);
+    EXPECT_TRUE(c.isreadyAfterSearch);
+    EXPECT_TRUE(c.hangOnIsreadyInSearch);
+    EXPECT_EQ(c.readyLoadMs, 3000);
+    EXPECT_EQ(c.keepaliveMs, 250);
+    EXPECT_EQ(c.multipvLines, 40);
+    EXPECT_EQ(c.multipvLineBytes, 200);
+    EXPECT_EQ(c.longLineBytes, 1048576);
+    EXPECT_EQ(c.binaryBytes, 300);
+    EXPECT_TRUE(c.logTimes);
+    EXPECT_EQ(c.ponderMoves, (std::vector<std::string>{"", "8c8d"}));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("line 5: negative"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("STANDIN_READY_LOAD_MS: negative"), std::string::npos) << warnings[1];
+}
+
+TEST(EngineConfig, PonderMovesKeepEmptyItemsAndTakeUsiMovesOnly) {
+    struct Case {
+        const char* value;
+        bool accepted;
+        std::vector<std::string> moves;  // when accepted
+    } cases[] = {
+        {"2g2f, ,8c8d", true, {"2g2f", "", "8c8d"}},
+        {",B*5e,", true, {"", "B*5e"}},  // a last empty item is as good as none
+        {"", true, {}},
+        {"2g2f,7776FU", false, {}},  // a CSA move is no ponder move
+        {"2g2f,resign", false, {}},
+        {"=ponder 2g2f", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Config cfg;
+        cfg.ponderMoves = {"1g1f"};
+        std::string why;
+        EXPECT_EQ(engine::setConfigKey(cfg, "ponder_moves", c.value, why), c.accepted) << why;
+        EXPECT_EQ(cfg.ponderMoves, c.accepted ? c.moves : std::vector<std::string>{"1g1f"});
+    }
 }
 
 TEST(EngineConfig, RejectedValuesLeaveSettingUntouched) {

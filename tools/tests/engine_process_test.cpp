@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/portable.h"
+#include "common/text.h"
 #include "support/temp_dir.h"
 #include "support/whole_file.h"
 
@@ -27,12 +28,24 @@ struct EngineRun {
     std::vector<Read> reads;  // one entry per read() on the pipe
     std::string out;
     std::string err;
+    int status = -1;  // as pclose gives it: 0 for a normal exit
 };
 
-EngineRun runEngine(const TempDir& dir, const std::string& cfg, const std::string& input) {
+// How the engine is started, beyond the defaults (input from a file, no
+// limit). Both need a POSIX shell.
+struct Launch {
+    int killAfterS = 0;  // > 0: SIGKILL after that long (timeout(1)), for an engine that hangs
+    std::string feeder;  // not empty: the input is this shell command's output instead
+};
+
+EngineRun runEngine(const TempDir& dir, const std::string& cfg, const std::string& input,
+                    const Launch& how = {}) {
     writeFile(dir.path / "standin.cfg", cfg);
     writeFile(dir.path / "in.txt", input);
-    std::string cmd = "cd \"" + dir.path.string() + "\" && \"" STANDIN_ENGINE_EXE "\" csa_shogi <in.txt 2>err.txt";
+    std::string engine = "\"" STANDIN_ENGINE_EXE "\" csa_shogi 2>err.txt";
+    if (how.killAfterS > 0) engine = "timeout -s KILL " + std::to_string(how.killAfterS) + " " + engine;
+    engine = how.feeder.empty() ? engine + " <in.txt" : "(" + how.feeder + ") | " + engine;
+    std::string cmd = "cd \"" + dir.path.string() + "\" && " + engine;
     EngineRun run;
     std::FILE* pipe = portable::openReadPipe(cmd.c_str());
     if (pipe == nullptr) return run;
@@ -44,7 +57,7 @@ EngineRun runEngine(const TempDir& dir, const std::string& cfg, const std::strin
         run.reads.push_back({std::string(buf, static_cast<std::size_t>(n)), at});
         run.out.append(buf, static_cast<std::size_t>(n));
     }
-    portable::closePipe(pipe);
+    run.status = portable::closePipe(pipe);
     run.err = readFile(dir.path / "err.txt");
     return run;
 }
@@ -148,8 +161,6 @@ TEST(EngineProcess, UsiMode) {
         {"silent from the go after the 2nd GUI move", usi + "moves=3c3d\nhang_after_gui_moves=2\n",
          "isready\n" + afterGui + secondGui + "isready\nusinewgame\nisready\nquit\nisready\n",
          "readyok\nbestmove 3c3d\n", "", ""},
-        {"ready_ms with keepalive_ms: empty lines while loading, then only the first isready waits", usi +
-         "ready_ms=250\nkeepalive_ms=100\n", "isready\nisready\n", "\n\nreadyok\nreadyok\n", "", ""},
         {"other engine's commands are named on stdout", usi, "ping\nstop\ngameover win\nnew\n",
          "info string unknown command: ping\ninfo string unknown command: new\n", "", ""},
     };
@@ -163,6 +174,252 @@ TEST(EngineProcess, UsiMode) {
         // The bridge keeps the record of a USI game: the engine leaves it be.
         EXPECT_EQ(readFile(dir.path / "game.csa"), "the bridge's record\n");
     }
+}
+
+// --- USI mode's behaviours for the bridge's tests ----------------------------
+
+const std::string GO = "go btime 0 wtime 0 byoyomi 1000\n";
+const std::string GO_PONDER = "go ponder btime 0 wtime 0 byoyomi 1000\n";
+
+std::string position(const std::string& moves) { return "position startpos moves " + moves + "\n"; }
+
+// The output less its "info time MS" lines, which tell the search's clock.
+std::string withoutInfoTime(const std::string& out) {
+    std::string kept;
+    for (std::size_t start = 0; start < out.size();) {
+        std::size_t end = out.find('\n', start);
+        end = end == std::string::npos ? out.size() : end + 1;
+        if (out.compare(start, 10, "info time ") != 0) kept.append(out, start, end - start);
+        start = end;
+    }
+    return kept;
+}
+
+// When the read that brought the output's byte at `at` came, in ms since
+// the engine was launched; -1 when there is no such byte.
+long long arrivalMs(const EngineRun& run, std::size_t at) {
+    for (const Read& r : run.reads) {
+        if (at < r.bytes.size()) return r.atMs;
+        at -= r.bytes.size();
+    }
+    return -1;
+}
+
+// Runs of an engine that may hang for good are ended by timeout(1): a
+// second for those that are meant to, a guard far above any answer's time
+// for the others.
+Launch guarded(bool hangs) {
+    Launch how;
+    how.killAfterS = hangs ? 1 : 30;
+    return how;
+}
+
+TEST(EngineProcess, UsiIsreadyDuringASearch) {
+    struct IsreadyCase {
+        const char* name;
+        std::string cfg;
+        std::string input;
+        std::string out;       // less the "info time" lines
+        std::string contains;  // a line the whole output must hold, or ""
+        bool hangs;            // alive and silent until killed
+    };
+    const std::string usi = "mode=usi\neol=lf\nmoves=3c3d\n";
+    const IsreadyCase cases[] = {
+        {"answered at once by default", usi + "think_ms=5000\n", GO + "isready\nstop\n", "readyok\nbestmove 3c3d\n",
+         "", false},
+        {"isready_after_search: after the answer, the search not cut by the stop behind it",
+         usi + "think_ms=300\nisready_after_search=1\n", GO + "isready\nstop\n", "bestmove 3c3d\nreadyok\n",
+         "info time 300\n", false},
+        {"isready_after_search: at once outside a search", usi + "isready_after_search=1\n",
+         "isready\n" + GO + "isready\n", "readyok\nbestmove 3c3d\nreadyok\n", "", false},
+        {"isready_after_search in a ponder search: waits for good", usi + "isready_after_search=1\n",
+         GO_PONDER + "isready\nstop\n", "", "", true},
+        {"hang_on_isready_in_search: stop, quit and the end of input unheard",
+         usi + "think_ms=300\nhang_on_isready_in_search=1\n", GO + "isready\nstop\nquit\n", "", "", true},
+        {"hang_on_isready_in_search in a ponder search", usi + "hang_on_isready_in_search=1\n",
+         GO_PONDER + "isready\nponderhit\nstop\n", "", "", true},
+        {"hang_on_isready_in_search: isready outside a search answered",
+         usi + "think_ms=100\nhang_on_isready_in_search=1\n", "isready\n" + GO + "stop\nisready\nquit\n",
+         "readyok\nbestmove 3c3d\nreadyok\n", "", false},
+    };
+    for (const IsreadyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+#ifdef _WIN32
+        if (c.hangs) continue;  // no timeout(1) to end it
+        Launch how;
+#else
+        Launch how = guarded(c.hangs);
+#endif
+        TempDir dir;
+        EngineRun run = runEngine(dir, c.cfg, c.input, how);
+        EXPECT_EQ(withoutInfoTime(run.out), c.out);
+        EXPECT_NE(run.out.find(c.contains), std::string::npos) << run.out;
+        EXPECT_EQ(run.status != 0, c.hangs) << run.status;
+        if (!c.hangs) {
+            EXPECT_EQ(run.err, "");  // a hung one's has the shell's word on its end
+        }
+    }
+}
+
+TEST(EngineProcess, UsiFirstIsreadyTakesItsLoadingTime) {
+    struct LoadCase {
+        const char* name;
+        std::string cfg;
+        std::string out;
+        int loadMs;
+        int keepaliveMs;
+    };
+    const LoadCase cases[] = {
+        {"an empty line every keepalive_ms while loading, the second isready at once",
+         "eol=lf\nready_load_ms=350\nkeepalive_ms=100\n", "\n\n\nreadyok\nreadyok\n", 350, 100},
+        {"none when the load ends", "ready_load_ms=300\nkeepalive_ms=100\n", "\r\n\r\nreadyok\r\nreadyok\r\n", 300,
+         100},
+        {"keepalive_ms=0: silent while loading", "eol=lf\nready_load_ms=300\nkeepalive_ms=0\n", "readyok\nreadyok\n",
+         300, 0},
+        {"no load by default", "eol=lf\n", "readyok\nreadyok\n", 0, 0},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        EngineRun run = runEngine(dir, "mode=usi\n" + c.cfg, "isready\nisready\n");
+        ASSERT_EQ(run.out, c.out);
+        std::size_t eol = c.cfg.find("eol=lf") == std::string::npos ? 2 : 1;
+        std::size_t ready = run.out.find("readyok");
+        EXPECT_GE(arrivalMs(run, ready), c.loadMs);
+        for (std::size_t k = 1; k * eol <= ready; ++k) {
+            EXPECT_GE(arrivalMs(run, k * eol - 1), static_cast<long long>(k) * c.keepaliveMs) << "keep-alive " << k;
+        }
+    }
+}
+
+TEST(EngineProcess, UsiOutputBeforeEachAnswer) {
+    struct ExtraCase {
+        const char* name;
+        std::string cfg;
+        std::string input;
+        std::string out;  // less the "info time" lines
+    };
+    const std::string usi = "mode=usi\neol=lf\nmoves=3c3d,8c8d\n";
+    const std::string twoGos = position("7g7f") + GO + position("7g7f 3c3d 2g2f") + GO;
+    auto pvLine = [](int k) {
+        return "info depth 20 seldepth 24 multipv " + std::to_string(k) + " score cp " + std::to_string(50 - k) +
+               " nodes 10 pv 7g7f 3c3d 2g2f 8c8d\n";  // 80 bytes
+    };
+    const std::string megabyteLine = "info string " + std::string(1048576 - 12, 'x');
+    std::string noise;
+    for (int i = 0; i < 600; ++i) noise += static_cast<char>(i % 256);
+    const ExtraCase cases[] = {
+        {"multipv_lines: each answer after its lines", usi + "multipv_lines=2\nmultipv_line_bytes=80\n", twoGos,
+         pvLine(1) + pvLine(2) + "bestmove 3c3d\n" + pvLine(1) + pvLine(2) + "bestmove 8c8d\n"},
+        {"a line too short for one pv move keeps one", usi + "multipv_lines=1\nmultipv_line_bytes=1\n", GO,
+         "info depth 20 seldepth 24 multipv 1 score cp 49 nodes 1 pv 7g7f\nbestmove 3c3d\n"},
+        {"long_line_bytes: ended only by the line end written with the answer", usi + "long_line_bytes=1048576\n",
+         twoGos, megabyteLine + "\nbestmove 3c3d\n" + megabyteLine + "\nbestmove 8c8d\n"},
+        {"a long line shorter than its words", usi + "long_line_bytes=6\n", GO, "info s\nbestmove 3c3d\n"},
+        {"binary_bytes: every byte value in turn, then the answer's line", "mode=usi\nmoves=3c3d\nbinary_bytes=600\n",
+         GO, noise + "\r\nbestmove 3c3d\r\n"},
+        {"all of them, before bestmove win, from a search of think_ms",
+         usi + "think_ms=60\nwin_after=1\nmultipv_lines=1\nmultipv_line_bytes=80\nlong_line_bytes=20\nbinary_bytes=3\n",
+         position("7g7f") + GO, pvLine(1) + "info string xxxxxxxx" + std::string("\0\1\2", 3) + "\nbestmove win\n"},
+    };
+    for (const ExtraCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        EngineRun run = runEngine(dir, c.cfg, c.input, guarded(false));
+        EXPECT_TRUE(withoutInfoTime(run.out) == c.out) << "got " << run.out.size() << " bytes, expected "
+                                                        << c.out.size() << ": " << text::show(run.out.substr(0, 300));
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST(EngineProcess, UsiPonder) {
+    struct PonderCase {
+        const char* name;
+        std::string cfg;
+        std::string input;
+        std::string out;       // less the "info time" lines
+        std::string contains;  // a line the whole output must hold, or ""
+        std::string timed;     // text of the output that comes no sooner than minMs, or ""
+        int minMs;
+    };
+    const std::string usi = "mode=usi\neol=lf\nmoves=3c3d,8c8d,1c1d\nponder_moves=2g2f,,7g7f,1g1f\n";
+    const std::string first = position("7g7f") + GO;
+    const PonderCase cases[] = {
+        {"stop: the ponder answer at once, its move used up, no move of the game", usi + "win_after=3\n",
+         first + position("7g7f 3c3d 2g2f") + GO_PONDER + "stop\n" + position("7g7f 3c3d 1g1f") + GO +
+             position("7g7f 3c3d 1g1f 1c1d 2g2f") + GO,
+         "bestmove 3c3d ponder 2g2f\nbestmove 8c8d\nbestmove 1c1d ponder 7g7f\nbestmove win\n", "", "", 0},
+        {"ponderhit: a search of think_ms from then on, its answer a move of the game",
+         usi + "think_ms=100\nwin_after=4\n",
+         first + position("7g7f 3c3d 2g2f") + GO_PONDER + "ponderhit\n" + position("7g7f 3c3d 2g2f 8c8d 1g1f") +
+             GO + position("7g7f 3c3d 2g2f 8c8d 1g1f 1c1d 2f2e") + GO,
+         "bestmove 3c3d ponder 2g2f\nbestmove 8c8d\nbestmove 1c1d ponder 7g7f\nbestmove win\n", "",
+         "bestmove 8c8d", 200},
+        {"no end of its own: it ponders through a load, its answer at the end of input",
+         usi + "ready_load_ms=300\nkeepalive_ms=0\n", position("7g7f 3c3d 2g2f") + GO_PONDER + "isready\n",
+         "readyok\nbestmove 3c3d ponder 2g2f\n", "info time 50\n", "", 0},
+        {"gameover ends a ponder search", usi,
+         position("7g7f 3c3d 2g2f") + GO_PONDER + "gameover lose\nusinewgame\n" + first,
+         "bestmove 3c3d ponder 2g2f\nbestmove 3c3d ponder 2g2f\n", "", "", 0},
+        {"and a search of think_ms", usi + "think_ms=60000\n", first + "gameover win\nusinewgame\n",
+         "bestmove 3c3d ponder 2g2f\n", "", "", 0},
+        {"no ponder part on a verbatim answer or a resignation",
+         "mode=usi\neol=lf\nmoves==bestmove 7a6b\\n,3c3d\nponder_moves=2g2f,2g2f,2g2f\n",
+         first + position("7g7f 7a6b 2g2f") + GO + position("7g7f 7a6b 2g2f 3c3d 2f2e") + GO,
+         "bestmove 7a6b\nbestmove 3c3d ponder 2g2f\nbestmove resign\n", "", "", 0},
+    };
+    for (const PonderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        EngineRun run = runEngine(dir, c.cfg, c.input, guarded(false));
+        EXPECT_EQ(withoutInfoTime(run.out), c.out);
+        EXPECT_NE(run.out.find(c.contains), std::string::npos) << run.out;
+        if (!c.timed.empty()) {
+            std::size_t at = run.out.find(c.timed);
+            ASSERT_NE(at, std::string::npos) << run.out;
+            EXPECT_GE(arrivalMs(run, at), c.minMs);
+        }
+        EXPECT_EQ(run.status, 0);
+        // Every command reaches the log the bridge's tests read, ponder's too.
+        EXPECT_EQ(readFile(dir.path / "standin.received"), c.input);
+    }
+}
+
+TEST(EngineProcess, LogTimesStampsEachLineWithTheTimeOfItsRead) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the input is fed by a POSIX shell";
+#endif
+    TempDir dir;
+    // The second part comes 400 ms after the engine has started (it writes
+    // standin.args first thing), so its lines are stamped no sooner.
+    Launch how = guarded(false);
+    how.feeder =
+        "printf 'usi\\r\\nsetoption name Skill Level value 3\\n'; "
+        "while [ ! -f standin.args ]; do sleep 0.01; done; sleep 0.4; "
+        "printf 'isready\\n\\ngo ponder\\nponderhit\\ngameover lose\\nhalf a li'";
+    runEngine(dir, "mode=usi\nlog_times=1\n", "", how);
+    EXPECT_EQ(readFile(dir.path / "standin.received"),
+              "usi\r\nsetoption name Skill Level value 3\nisready\n\ngo ponder\nponderhit\ngameover lose\nhalf a li");
+
+    const std::vector<std::string> lines = {"usi", "setoption name Skill Level value 3", "isready", "", "go ponder",
+                                            "ponderhit", "gameover lose"};
+    std::string timed = readFile(dir.path / "standin.timed");
+    long long last = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        std::size_t space = timed.find(' ');
+        std::size_t end = timed.find('\n');
+        ASSERT_TRUE(space < end && end != std::string::npos) << text::show(timed);
+        long long ms = std::stoll(timed.substr(0, space));
+        EXPECT_EQ(timed.substr(space + 1, end - space - 1), lines[i]);
+        EXPECT_GE(ms, last);
+        if (i >= 2) {
+            EXPECT_GE(ms, 400);
+        }
+        last = ms;
+        timed.erase(0, end + 1);
+    }
+    EXPECT_EQ(timed, "");  // the unterminated last line is no line
 }
 
 TEST(EngineProcess, RecordsArgumentsAndEveryReceivedByte) {
