@@ -15,11 +15,19 @@ namespace {
 
 constexpr const char* CHECK_HINT = "; then run marvek --check in the start directory to test the set-up";
 
+// The box holds the console's line as a sentence of its own.
+void showBox(const char* text) {
+    char box[2 * LINE_BUFFER_SIZE];
+    formatInto(box, sizeof box, "%s", text);
+    if (box[0] >= 'a' && box[0] <= 'z') box[0] = static_cast<char>(box[0] - 'a' + 'A');
+    platform::showStartFailure(box);
+}
+
 // On the console, and in a box where the console may close with the bridge.
 void failStart(const char* text) {
     std::fprintf(stderr, "ERROR: %s\n", text);
     std::fflush(stderr);
-    platform::showStartFailure(text);
+    showBox(text);
 }
 
 void warnAboutOption(std::string_view option, const char* finding) {
@@ -69,7 +77,7 @@ bool startUsiProgram(EngineLink link, const BridgeSettings& settings, LineCarry&
                    "engine and that its files are beside it%s", program.path, reason, CHECK_HINT);
         std::fprintf(stderr, "ERROR: %s\n", text);
         closeEngine(link.channel);
-        platform::showStartFailure(text);
+        showBox(text);
         return false;
     }
     if (hello.name[0] != '\0') formatInto(engineName, engineNameSize, "%s", hello.name);
