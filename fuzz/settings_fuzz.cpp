@@ -31,12 +31,15 @@ struct Expected {
     bool blockFull = false;  // a line of the block did not fit
 };
 
-// The file's lines as the bridge sees them: CRs dropped, at most
+// The file's lines as the bridge sees them: a byte-order mark at the start
+// skipped, CRs dropped, at most
 // LINE_BUFFER_SIZE - 1 characters of each (the rest of a longer line is
 // skipped), and nothing after a NUL.
 Expected readPlainly(std::string_view file) {
     Expected expected;
     bool inBlock = false;
+    // A UTF-8 byte-order mark at the very start is no part of the first line.
+    if (file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
     for (std::size_t start = 0; start < file.size();) {
         std::size_t lineFeed = file.find('\n', start);
         std::size_t end = lineFeed == std::string_view::npos ? file.size() : lineFeed;

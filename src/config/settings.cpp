@@ -26,6 +26,10 @@ struct ReadState {
     bool inBlock = false;
     bool blockFull = false;    // the engine commands have been cut; warned once
     bool optionsFull = false;  // the USI options have been cut; warned once
+    // The lines of the USI options, for the warning when no USI engine uses them.
+    int firstOptionLine = 0;
+    char laterOptionLines[128] = "";  // ", 5, 9"
+    bool optionLinesCut = false;
 };
 
 void copyText(char* target, const char* text) {
@@ -77,6 +81,10 @@ std::int32_t readNumber(const char* line, std::string_view key, const char* name
 
 void readUsiEngine(BridgeSettings& settings, std::string_view text, int lineNumber) {
     std::string_view program = trimBlanks(text.substr(USI_ENGINE_KEY.size()));
+    // Explorer's "Copy as path" puts a path in double quotes.
+    if (program.size() >= 2 && program.front() == '"' && program.back() == '"') {
+        program = trimBlanks(program.substr(1, program.size() - 2));
+    }
     if (program.empty()) {
         warnAtLine(lineNumber, "USI_ENGINE: names no program, so the line is ignored; write the engine's path right "
                    "behind the key, e.g. USI_ENGINE:/usr/games/fairy-stockfish");
@@ -84,6 +92,24 @@ void readUsiEngine(BridgeSettings& settings, std::string_view text, int lineNumb
     }
     std::snprintf(settings.usiEngine, sizeof settings.usiEngine, "%.*s", static_cast<int>(program.size()),
                   program.data());
+}
+
+// Each line number whole; where the list has no room left, "..." ends it.
+void noteOptionLine(ReadState& state) {
+    if (state.firstOptionLine == 0) {
+        state.firstOptionLine = state.lineNumber;
+        return;
+    }
+    if (state.optionLinesCut) return;
+    char number[16];
+    int length = std::snprintf(number, sizeof number, ", %d", state.lineNumber);
+    std::size_t used = std::strlen(state.laterOptionLines);
+    if (length < 0 || used + static_cast<std::size_t>(length) + sizeof ", ..." > sizeof state.laterOptionLines) {
+        std::memcpy(state.laterOptionLines + used, ", ...", sizeof ", ...");
+        state.optionLinesCut = true;
+        return;
+    }
+    std::memcpy(state.laterOptionLines + used, number, static_cast<std::size_t>(length) + 1);
 }
 
 void readUsiOption(BridgeSettings& settings, ReadState& state, std::string_view text) {
@@ -97,6 +123,7 @@ void readUsiOption(BridgeSettings& settings, ReadState& state, std::string_view 
         return;
     }
     std::string_view value = trimBlanks(option.substr(equals + 1));
+    noteOptionLine(state);
     char joined[LINE_BUFFER_SIZE];
     std::snprintf(joined, sizeof joined, "%.*s=%.*s", static_cast<int>(name.size()), name.data(),
                   static_cast<int>(value.size()), value.data());
@@ -142,9 +169,33 @@ void readLine(BridgeSettings& settings, ReadState& state, const char* line) {
     }
 }
 
+// Notepad saves a file as UTF-8 with a byte-order mark at its start; the
+// first line is read as written. A mark anywhere else is text like any other.
+void skipByteOrderMark(std::FILE* file) {
+    unsigned char head[3];
+    if (std::fread(head, 1, sizeof head, file) == sizeof head && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+        return;
+    }
+    std::fseek(file, 0, SEEK_SET);
+}
+
+// Options are a USI engine's: without one they would be echoed as set and
+// never used.
+void dropOptionsWithoutEngine(BridgeSettings& settings, const ReadState& state) {
+    if (settings.usiEngine[0] != '\0' || state.firstOptionLine == 0) return;
+    bool several = state.laterOptionLines[0] != '\0';
+    std::fprintf(stderr,
+                 "WARNING: marvek.cfg line %d%s%s%s: USI_OPTION is used only with a USI engine, and no USI_ENGINE: "
+                 "line names one, so %s ignored; add USI_ENGINE:<program> to play a USI engine, or remove %s\n",
+                 state.firstOptionLine, several ? " (and " : "", several ? state.laterOptionLines + 2 : "",
+                 several ? ")" : "", several ? "these lines are" : "the line is", several ? "them" : "it");
+    settings.usiOptions[0] = '\0';
+}
+
 void readSettingsFile(BridgeSettings& settings, std::FILE* file) {
     std::printf("read: marvek.cfg\n");
     copyText(settings.initCommand, "new\n");
+    skipByteOrderMark(file);
     ReadState state;
     char line[LINE_BUFFER_SIZE];
     for (;;) {
@@ -156,6 +207,7 @@ void readSettingsFile(BridgeSettings& settings, std::FILE* file) {
         ++state.lineNumber;
         readLine(settings, state, line);
     }
+    dropOptionsWithoutEngine(settings, state);
 }
 
 void echoSettings(const BridgeSettings& settings) {

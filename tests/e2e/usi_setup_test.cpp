@@ -176,6 +176,39 @@ TEST_F(UsiSetUp, OptionsTheEngineDoesNotTakeAreNamedOnTheConsoleAndSentAllTheSam
         << received();
 }
 
+TEST_F(UsiSetUp, AFileSavedByNotepadWithAQuotedPathAsExplorerCopiesIt) {
+    // A byte-order mark and CR LF line ends, as Notepad saves UTF-8, and on
+    // the first line a full path with blanks in double quotes.
+    dir = makeStartDir("", "", false);
+    const std::filesystem::path programDirectory = dir.root / "My Engines" / "Stand in";
+    std::filesystem::create_directories(programDirectory);
+    std::filesystem::copy_file(launch().engine, programDirectory / "stand in.exe");
+    writeFile(programDirectory / "standin.cfg", "mode=usi\nmoves=3c3d\n");
+    const std::string program = bridgePath(programDirectory / "stand in.exe");
+    writeFile(dir.root / "marvek.cfg", "\xEF\xBB\xBFUSI_ENGINE:\"" + program + "\"\r\nMONITOR_INTERVAL:20\r\n");
+    run = startBridge(dir);
+    ASSERT_TRUE(waitUntil([&] { return readFile(programDirectory / "standin.received").starts_with("usi\n"); }, 20s))
+        << err();
+    guiWrite(dir, "/NEW\r\n");
+    ASSERT_TRUE(waitUntil([&] { return reply() == "/READY\r\n"; }, 10s)) << err();
+    exitBridge();
+    EXPECT_EQ(err().find("WARNING"), std::string::npos) << err();
+    EXPECT_NE(err().find("set USI Engine to : " + program + "\n"), std::string::npos) << err();
+    EXPECT_NE(out().find("start: " + program + "\n"), std::string::npos) << out();
+}
+
+TEST_F(UsiSetUp, UsiOptionsWithoutAUsiEngineAreNamedAndTheOldEnginePlaysWithoutThem) {
+    start("MONITOR_INTERVAL:20\nUSI_OPTION:Skill Level=3\nUSI_OPTION:Threads=2\n", "");
+    ASSERT_TRUE(receivedAtLeast("ping\n", 1)) << err();
+    exitBridge();
+    EXPECT_TRUE(err().starts_with("WARNING: marvek.cfg line 2 (and 3): USI_OPTION is used only with a USI engine, and "
+                                  "no USI_ENGINE: line names one, so these lines are ignored; add USI_ENGINE:<program> "
+                                  "to play a USI engine, or remove them\nset Thread Priority to : -15\n"))
+        << err();
+    EXPECT_EQ(err().find("set USI Option"), std::string::npos) << err();
+    EXPECT_NE(out().find("start: bonanza.exe csa_shogi\n"), std::string::npos) << out();
+}
+
 TEST_F(UsiSetUp, ABareNameIsLookedForInTheEngineDirectoryThenBesideTheBridgeThenOnPath) {
     struct Case {
         const char* name;
