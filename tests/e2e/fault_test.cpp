@@ -1,5 +1,6 @@
-// Faults on every side of the bridge: an engine that ends, cuts its output
-// anywhere or floods it (an engine that falls silent: silent_engine_test); a GUI mailbox that is half written,
+// Faults on every side of the bridge: an engine that ends (in both engine
+// dialects), cuts its output anywhere or floods it (an engine that falls
+// silent: silent_engine_test); a GUI mailbox that is half written,
 // huge, binary, missing, unreadable or a directory; a game record that
 // shrinks or cannot be read; a start directory without the engine's.
 // The bridge must go on (or end as the README says), lose or repeat no move
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "dialects.h"
 #include "fixture.h"
 
 namespace marvek::e2e {
@@ -19,7 +21,7 @@ namespace {
 
 // What the stand-in prints on start, as the transcript keeps it (every LF
 // written as CR LF).
-constexpr std::string_view BANNER_IN_TRANSCRIPT = "Stand-in Bonanza 1.0\r\r\n";
+constexpr std::string_view BANNER_IN_TRANSCRIPT = BONANZA.startTranscript;
 
 class FaultTest : public BridgeTest {
 protected:
@@ -44,42 +46,54 @@ protected:
 
 // --- the engine ends ----------------------------------------------------------
 
-TEST_F(FaultTest, AnEngineThatEndsMakesTheRunEndWithoutAnswerAndKeepsWhatItSaid) {
-    struct Case {
-        const char* name;
-        std::string engine;
-        int guiMoves;             // GUI moves written before the engine ends
-        std::string transcriptEnd;  // how the transcript ends
-    };
-    const std::vector<Case> cases = {
-        {"before the first pong", "exit_after_pings=0\n", 0, std::string(BANNER_IN_TRANSCRIPT)},
-        {"mid-game, on reading the GUI's move", "moves=3334FU\nexit_after_gui_moves=2\n", 2,
-         "move3334FU\r\r\ninfo tt 000:01\r\r\n"},
+struct EngineEndsRow {
+    const char* name;
+    const EngineDialect* dialect;
+    std::string engine;
+    bool midGame;            // it ends on reading the GUI's second move of a game
+    std::string transcript;  // what it said, all of it kept
+};
+
+using EngineEnds = DialectTest<EngineEndsRow>;
+
+TEST_P(EngineEnds, TheRunEndsWithoutAnswerAndKeepsWhatItSaid) {
+    const EngineEndsRow& row = GetParam();
+    startIn(row.engine);
+    if (row.midGame) {
+        ASSERT_TRUE(receivedAtLeast(dialect().upMark, 1));
+        // A /NEW taken before the engine's first words are read would put
+        // them into the game's transcript.
+        ASSERT_TRUE(waitUntil([&] { return transcript() == dialect().startTranscript; }, 10s)) << transcript();
+        newGame();
+        play("+7776FU", "-3334FU\r");
+        guiWrite(dir, "+2726FU\r\n");
+    }
+    EXPECT_EQ(exitStatus(), 2);  // not 128 + SIGPIPE for what goes into the closed pipe (a USI engine's "quit")
+    EXPECT_EQ(transcript(), row.transcript);
+    EXPECT_EQ(reply(), row.midGame ? "-3334FU\r" : "");
+    // On Windows the notice is a message box, acknowledged by the harness.
+    if (!onWindows()) {
+        EXPECT_NE(err().find(dialect().noResponseNotice), std::string::npos) << err();
+    }
+    EXPECT_TRUE(out().ends_with(FAREWELL)) << out();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothDialects, EngineEnds,
+    ::testing::Values(
+        EngineEndsRow{"bonanza_before_the_first_pong", &BONANZA, "exit_after_pings=0\n", false,
+                      std::string(BONANZA.startTranscript)},
+        EngineEndsRow{"bonanza_mid_game", &BONANZA, "moves=3334FU\nexit_after_gui_moves=2\n", true,
+                      "move3334FU\r\r\ninfo tt 000:01\r\r\n"},
         // Its last output breaks off inside a move line and inside a "pong":
         // nothing of it is relayed, all of it is in the transcript.
-        {"while the bridge reads a move line", "moves=3334FU\nexit_after_gui_moves=2\nexit_text=move8384FU\\rpon\n", 2,
-         "info tt 000:01\r\r\nmove8384FU\rpon"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        start(FAST, c.engine);
-        if (c.guiMoves > 0) {
-            ASSERT_TRUE(receivedAtLeast("ping\n", 1));
-            newGame();
-            guiWrite(dir, "+7776FU\r\n");
-            ASSERT_TRUE(replyIs("-3334FU\r"));
-            guiWrite(dir, "+2726FU\r\n");
-        }
-        EXPECT_EQ(exitStatus(), 2);
-        EXPECT_TRUE(transcript().ends_with(c.transcriptEnd)) << transcript();
-        EXPECT_EQ(reply(), c.guiMoves > 0 ? "-3334FU\r" : "");
-        // On Windows the notice is a message box, acknowledged by the harness.
-        if (!onWindows()) {
-            EXPECT_NE(err().find("No response from bonanza."), std::string::npos) << err();
-        }
-        removeStartDir(dir);
-    }
-}
+        EngineEndsRow{"bonanza_inside_a_move_line", &BONANZA,
+                      "moves=3334FU\nexit_after_gui_moves=2\nexit_text=move8384FU\\rpon\n", true,
+                      "move3334FU\r\r\ninfo tt 000:01\r\r\nmove8384FU\rpon"},
+        // Its last line, without a line feed, goes into the transcript as it is.
+        EngineEndsRow{"usi_mid_game", &USI, "moves=3c3d\nexit_after_gui_moves=2\nexit_text=info string bye\n", true,
+                      "bestmove 3c3d\r\r\ninfo string bye"}),
+    rowName<EngineEndsRow>);
 
 TEST_F(FaultTest, AWriteToAnEngineThatHasEndedDoesNotKillTheBridge) {
     // The engine ends after its first pong; the bridge's next ping and the

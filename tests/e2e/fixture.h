@@ -1,6 +1,8 @@
 // A scenario's start directory and bridge run, cleaned up whatever happens.
 #pragma once
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include "harness.h"
@@ -48,6 +50,20 @@ protected:
 
     bool receivedAtLeast(std::string_view word, std::size_t count, std::chrono::milliseconds deadline = 10s) {
         return waitUntil([&] { return countOf(received(), word) >= count; }, deadline);
+    }
+
+    // The running engine of this start directory (-1 when there is not
+    // exactly one), and whether it is gone within the deadline.
+    pid_t theEngine() {
+        std::vector<pid_t> found;
+        waitUntil([&] { return (found = engineProcesses(dir)).size() == 1; }, 10s);
+        return found.size() == 1 ? found[0] : -1;
+    }
+    bool engineGone() {
+        return waitUntil([&] { return engineProcesses(dir).empty(); }, 10s);
+    }
+    void killEngines() {
+        for (pid_t pid : engineProcesses(dir)) kill(pid, SIGKILL);
     }
 
     // Sends "/EXIT" and expects the normal end.

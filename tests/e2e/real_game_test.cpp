@@ -278,7 +278,9 @@ TEST_F(RealGame, InUsiModeEveryMoveCrossesTheBridgeAndTheEngineIsSentTheWholeGam
             ADD_FAILURE() << c.program << " is not installed (the test command installs it)";
             continue;
         }
-        dir = makeStartDir("MONITOR_INTERVAL:20\nUSI_ENGINE:./tap.sh\nUSI_OPTION:" + c.option +
+        // At normal priority: an idle-priority engine that loads tables (gpsusi)
+        // may not answer "usi" in time on a machine busy with other tests.
+        dir = makeStartDir("MONITOR_INTERVAL:20\nPRIORITY:0\nUSI_ENGINE:./tap.sh\nUSI_OPTION:" + c.option +
                                "\nCOMMAND_BEGIN:\nlimit time 0 0\nCOMMAND_END:\n",
                            "", false);
         writeFile(dir.engineDir / "tap.sh", std::string("#!/bin/sh\ntee -a sent.usi | exec ") + c.program + "\n");
@@ -317,20 +319,25 @@ TEST_F(RealGame, InUsiModeEveryMoveCrossesTheBridgeAndTheEngineIsSentTheWholeGam
         expected.push_back("quit");
         EXPECT_EQ(sent, expected);
 
-        const std::size_t bonanzaResigned = countOf(err(), "BONANZA RESIGNED.");
+        // The engine's resignation notice names it by its "id name".
+        std::size_t engineResigned = 0;
+        for (const std::string& line : linesOf(err())) {
+            if (line.starts_with(c.engineName) && line.ends_with(" RESIGNED.")) ++engineResigned;
+        }
         const std::size_t playerResigned = countOf(err(), "PLAYER RESIGNED.");
+        EXPECT_EQ(countOf(err(), " RESIGNED."), engineResigned + playerResigned) << err();
         if (!record.end.empty()) {
             // Mated by the GUI's last move, fairy-stockfish resigned.
             EXPECT_TRUE(played.replayed.sideToMoveMated);
             EXPECT_EQ(record.end, "%TORYO");
-            EXPECT_EQ(bonanzaResigned, 1u) << err();
+            EXPECT_EQ(engineResigned, 1u) << err();
             EXPECT_EQ(playerResigned, 0u);
         } else if (played.replayed.sideToMoveMated) {
             EXPECT_EQ(played.replayed.sideToMove, shogi::Side::Black);
             EXPECT_EQ(playerResigned, 1u) << err();
-            EXPECT_EQ(bonanzaResigned, 0u);
+            EXPECT_EQ(engineResigned, 0u);
         } else {
-            EXPECT_EQ(bonanzaResigned + playerResigned, 0u) << err();
+            EXPECT_EQ(engineResigned + playerResigned, 0u) << err();
         }
         // The transcript holds the engine's own words, less the heartbeat's.
         EXPECT_NE(transcript().find("bestmove "), std::string::npos);

@@ -1,11 +1,13 @@
 // An engine that stops writing, freezes, answers late or ignores the end of
 // its input. The bridge's read of the engine's output waits one second at
 // most, so the heartbeat still counts silent cycles and the GUI's lines are
-// still taken; and at its end the bridge leaves no engine behind.
+// still taken; and at its end the bridge leaves no engine behind, in either
+// engine dialect.
 #include <signal.h>
 
 #include <string>
 
+#include "dialects.h"
 #include "fixture.h"
 
 namespace marvek::e2e {
@@ -22,18 +24,8 @@ class SilentEngineTest : public BridgeTest {
 protected:
     void TearDown() override {
         // An engine left behind by a failed scenario must not outlive it.
-        for (pid_t pid : engineProcesses(dir)) kill(pid, SIGKILL);
+        killEngines();
         BridgeTest::TearDown();
-    }
-
-    bool engineGone() {
-        return waitUntil([&] { return engineProcesses(dir).empty(); }, 10s);
-    }
-
-    pid_t theEngine() {
-        std::vector<pid_t> found;
-        waitUntil([&] { return (found = engineProcesses(dir)).size() == 1; }, 10s);
-        return found.size() == 1 ? found[0] : -1;
     }
 
     bool replyIs(std::string_view bytes) {
@@ -121,28 +113,43 @@ TEST_F(SilentEngineTest, AnEngineFrozenMidGameEndsTheRunAndIsGoneAfterwards) {
     }
 }
 
-TEST_F(SilentEngineTest, NoEngineOutlivesTheBridgeAfterExit) {
-    struct Case {
-        const char* name;
-        const char* engine;
-        bool terminated;
-    };
-    const Case cases[] = {
-        {"an engine that ignores the end of its input", "ignore_end_of_input=1\n", true},
-        // The real engine's way: it sees no difference.
-        {"an engine that ends at the end of its input", "", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        startAndWaitForFirstPing(FAST, c.engine);
-        ASSERT_GT(theEngine(), 0) << "no engine process found";
-        exitBridge();
-        EXPECT_TRUE(engineGone());
-        EXPECT_EQ(err().find(TERMINATED) != std::string::npos, c.terminated) << err();
-        EXPECT_TRUE(out().ends_with(FAREWELL)) << out();
-        removeStartDir(dir);
-    }
+struct AtExitRow {
+    const char* name;
+    const EngineDialect* dialect;
+    std::string engine;
+    bool terminated;   // it does not end at the end of its input
+    std::string sent;  // a short game, and the last words before the input closes
+};
+
+using EngineAtExit = DialectTest<AtExitRow>;
+
+TEST_P(EngineAtExit, NoEngineOutlivesTheBridge) {
+    const AtExitRow& row = GetParam();
+    startAndWaitForFirstHeartbeat(row.engine);
+    // Seen while it runs, so that "gone" below means something.
+    ASSERT_GT(theEngine(), 0) << "no engine process found";
+    newGame();
+    play("+7776FU", "-3334FU\r");
+    exitBridge();
+    EXPECT_EQ(sent(), row.sent);
+    EXPECT_TRUE(engineGone());
+    EXPECT_EQ(err().find(TERMINATED) != std::string::npos, row.terminated) << err();
+    EXPECT_TRUE(out().ends_with(FAREWELL)) << out();
 }
+
+const std::string USI_GAME = std::string(SETUP) + "usinewgame\n" + position("7g7f") + std::string(GO);
+
+INSTANTIATE_TEST_SUITE_P(
+    BothDialects, EngineAtExit,
+    ::testing::Values(
+        // The old engine is told nothing: the end of its input ends it.
+        AtExitRow{"bonanza_ignoring_the_end_of_its_input", &BONANZA, "moves=3334FU\nignore_end_of_input=1\n", true,
+                  "new\n7776FU\n"},
+        // The real engine's way: it sees no difference.
+        AtExitRow{"bonanza_ending_there", &BONANZA, "moves=3334FU\n", false, "new\n7776FU\n"},
+        AtExitRow{"usi_staying_after_quit", &USI, "moves=3c3d\nlinger_ms=60000\n", true, USI_GAME + "quit\n"},
+        AtExitRow{"usi_ending_on_quit", &USI, "moves=3c3d\n", false, USI_GAME + "quit\n"}),
+    rowName<AtExitRow>);
 
 TEST_F(SilentEngineTest, AnEngineThatAnswersEveryPingLateKeepsTheRunGoing) {
     // Each answer comes 1.5 s after its ping, past one read's bound: a

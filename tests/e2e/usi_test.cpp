@@ -1,53 +1,21 @@
 // The bridge speaking USI to the engine that USI_ENGINE names, end to end
 // against the stand-in engine in its USI mode: what the engine is sent, what
 // the GUI gets in command.b2g, game.csa as the bridge writes it, the
-// transcript, and the faults at start and during a game.
+// transcript, and the faults at start and during a game. A whole game, the
+// player's resignation, an engine that ends and the engine at the end of
+// the run are played in both dialects (game_test.cpp, fault_test.cpp,
+// silent_engine_test.cpp).
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "dialects.h"
 #include "fixture.h"
 
 namespace marvek::e2e {
 namespace {
-
-constexpr std::string_view USI_CONFIG =
-    "MONITOR_INTERVAL:20\n"
-    "USI_ENGINE:./bonanza.exe\n"
-    "USI_OPTION:Skill Level=3\n"
-    "USI_OPTION:USI_Hash=16\n";
-// The options, in order, after "usiok" and before the first "isready":
-// USI_Ponder always, then the user's.
-constexpr std::string_view PONDER_OFF = "setoption name USI_Ponder value false\n";
-constexpr std::string_view SETUP =
-    "usi\n"
-    "setoption name USI_Ponder value false\n"
-    "setoption name Skill Level value 3\n"
-    "setoption name USI_Hash value 16\n";
-// The default command block's "limit time 0 1".
-constexpr std::string_view GO = "go btime 0 wtime 0 byoyomi 1000\n";
-
-std::string position(std::string_view moves) {
-    return moves.empty() ? "position startpos\n" : "position startpos moves " + std::string(moves) + "\n";
-}
-
-bool isDigits(std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// "T12     ,'001:05 ": the seconds padded to eight places, the mover's total.
-bool isTimeLine(std::string_view line) {
-    if (line.size() != 17 || line[0] != 'T' || line.substr(8, 2) != ",'" || line[13] != ':' || line[16] != ' ') {
-        return false;
-    }
-    std::string_view seconds = line.substr(1, 7);
-    std::string_view padding = seconds.substr(std::min(seconds.find(' '), seconds.size()));
-    seconds.remove_suffix(padding.size());
-    return isDigits(seconds) && padding.find_first_not_of(' ') == std::string_view::npos &&
-           isDigits(line.substr(10, 3)) && isDigits(line.substr(14, 2));
-}
 
 class UsiTest : public BridgeTest {
 protected:
@@ -79,66 +47,13 @@ protected:
     void letCyclesPass() { std::this_thread::sleep_for(onWindows() ? 600ms : 300ms); }
 
     std::string record() const { return readFile(dir.engineDir / "game.csa"); }
-    // game.csa without its time lines, which depend on the clock; each of
-    // them is checked for its layout here.
-    std::string recordMoves() const {
-        std::string moves;
-        std::istringstream lines(record());
-        for (std::string line; std::getline(lines, line);) {
-            if (line.starts_with("T")) {
-                EXPECT_TRUE(isTimeLine(line)) << '"' << line << '"';
-                continue;
-            }
-            moves += line + "\n";
-        }
-        return moves;
-    }
+    std::string recordMoves() const { return e2e::recordMoves(dir); }
 };
-
-constexpr std::string_view RECORD_HEADER = "'Stand-in USI 1.0\n$START_TIME:";
 
 // --- games --------------------------------------------------------------------
 
-TEST_F(UsiTest, AWholeGameToTheEnginesResignation) {
-    // The transcript keeps each line as it came, its LF written as CR LF.
-    for (std::string_view eol : {"crlf", "lf"}) {
-        SCOPED_TRACE(eol);
-        const std::string end = eol == "crlf" ? "\r\r\n" : "\r\n";
-        startUsi("moves=3c3d\neol=" + std::string(eol) + "\n");
-        EXPECT_EQ(transcript(), "id name Stand-in USI 1.0" + end + "id author marvek tests" + end +
-                                    "option name Skill Level type spin default 20 min -20 max 20" + end + "usiok" + end);
-        newGame();
-        // "usinewgame" waits for the answer to an "isready".
-        EXPECT_TRUE(received().starts_with(std::string(SETUP) + "isready\n")) << received();
-        EXPECT_NE(received().find("isready\nusinewgame\n"), std::string::npos) << received();
-        EXPECT_EQ(record(), "");  // empty until the first move
-        play("+7776FU", "-3334FU\r");
-        play("+2726FU", "%TORYO\r\n");  // through the record watch, as for the old engine
-        exitBridge();
-
-        EXPECT_EQ(sent(), std::string(SETUP) + "usinewgame\n" + position("7g7f") + std::string(GO) +
-                              position("7g7f 3c3d 2g2f") + std::string(GO) + "gameover lose\nquit\n");
-        EXPECT_EQ(countOf(received(), "usinewgame\n"), 1u);
-        EXPECT_TRUE(record().starts_with(RECORD_HEADER)) << record();
-        EXPECT_TRUE(recordMoves().ends_with("\nPI\n+\n+7776FU\n-3334FU\n+2726FU\n%TORYO\n")) << record();
-        EXPECT_EQ(countOf(record(), "\nT"), 4u) << record();
-        // Everything the engine said since /NEW but the heartbeat's answers.
-        EXPECT_EQ(transcript(), "bestmove 3c3d" + end + "bestmove resign" + end);
-        // The notice names the engine by the name it gave.
-        EXPECT_EQ(countOf(err(), "Stand-in USI 1.0 RESIGNED.\n"), 1u) << err();
-        EXPECT_EQ(countOf(err(), "BONANZA"), 0u) << err();
-        EXPECT_NE(err().find("set USI Engine to : ./bonanza.exe\n"
-                             "set USI Option to : Skill Level=3\n"
-                             "set USI Option to : USI_Hash=16\n"),
-                  std::string::npos)
-            << err();
-        EXPECT_NE(out().find("start: " + bridgePath(dir.engineDir / "bonanza.exe") + "\n"), std::string::npos) << out();
-        // The program is started without arguments.
-        EXPECT_EQ(countOf(readFile(dir.engineDir / "standin.args"), "\n"), 1u);
-        EXPECT_FALSE(runsFrom(dir));
-        removeStartDir(dir);
-    }
-}
+// What the resignation itself tells the engine and the GUI, in both
+// dialects: PlayersResignation (game_test.cpp); here, what follows it.
 
 TEST_F(UsiTest, IsreadyComesOnlyBeforeAGameAndAnIdleEngineIsSentNothing) {
     // At the default interval: the engine's 2.3 s search is relayed as soon
@@ -191,7 +106,6 @@ TEST_F(UsiTest, TheEngineMovesFirstOnMoveAndThePlayersResignationEndsTheGame) {
         << sent();
     guiWrite(dir, "%TORYO\r\n");
     ASSERT_TRUE(waitUntil([&] { return sent().ends_with("gameover win\n"); }, 10s)) << sent();
-    EXPECT_TRUE(waitUntil([&] { return err().find("PLAYER RESIGNED.\n") != std::string::npos; }, 5s)) << err();
     // The game is over: a move and /MOVE go nowhere.
     guiWrite(dir, "-8384FU\r\n");
     letCyclesPass();
@@ -207,7 +121,7 @@ TEST_F(UsiTest, TheEngineMovesFirstOnMoveAndThePlayersResignationEndsTheGame) {
     EXPECT_NE(err().find("WARNING: /MOVE is not sent to the engine: the game is over; start a new one with /NEW\n"),
               std::string::npos)
         << err();
-    EXPECT_EQ(countOf(err(), "Stand-in USI 1.0 RESIGNED."), 0u);
+    EXPECT_EQ(countOf(err(), USI.resignedNotice), 0u);
     EXPECT_EQ(countOf(err(), "WARNING"), 2u) << err();  // none for the lone sign
     // A new game is played from the start again.
     newGame();
@@ -369,20 +283,6 @@ TEST_F(UsiTest, TheProgramIsFoundFromTheEngineDirectoryAndRunsInItsOwn) {
 
 // --- faults -------------------------------------------------------------------
 
-TEST_F(UsiTest, AnEngineThatDiesMidGameEndsTheRunWithoutAnswer) {
-    startUsi("moves=3c3d\nexit_after_gui_moves=2\nexit_text=info string bye\n");
-    newGame();
-    play("+7776FU", "-3334FU\r");
-    guiWrite(dir, "+2726FU\r\n");
-    EXPECT_EQ(exitStatus(), 2);  // not 128 + SIGPIPE for the "quit" into a closed pipe
-    EXPECT_EQ(reply(), "-3334FU\r");
-    EXPECT_EQ(transcript(), "bestmove 3c3d\r\r\ninfo string bye");
-    if (!onWindows()) {
-        EXPECT_NE(err().find("ERROR: No response from Stand-in USI 1.0."), std::string::npos) << err();
-    }
-    EXPECT_TRUE(out().ends_with(FAREWELL));
-}
-
 TEST_F(UsiTest, AnEngineThatFallsSilentMidSearchIsStoppedAtItsDeadlineThenLeft) {
     startUsi("moves=3c3d\nhang_after_gui_moves=2\n");
     newGame();
@@ -400,17 +300,8 @@ TEST_F(UsiTest, AnEngineThatFallsSilentMidSearchIsStoppedAtItsDeadlineThenLeft) 
               std::string::npos) << err();
     EXPECT_FALSE(runsFrom(dir));
     if (!onWindows()) {
-        EXPECT_NE(err().find("ERROR: No response from Stand-in USI 1.0."), std::string::npos) << err();
+        EXPECT_NE(err().find(USI.noResponseNotice), std::string::npos) << err();
     }
-}
-
-TEST_F(UsiTest, AnEngineThatStaysAfterQuitDoesNotOutliveTheBridge) {
-    startUsi("moves=3c3d\nlinger_ms=60000\n");
-    newGame();
-    play("+7776FU", "-3334FU\r");
-    exitBridge();
-    EXPECT_TRUE(sent().ends_with("quit\n")) << sent();
-    EXPECT_FALSE(runsFrom(dir));
 }
 
 TEST_F(UsiTest, AGuiMoveThatIsNoMoveInThePositionIsNotSent) {
