@@ -103,9 +103,11 @@ void checkUsiSetUp(EngineLink link, const BridgeSettings& settings, EngineCheck&
     if (failure != UsiStartFailure::None) {
         char reason[512];
         describeStartFailure(failure, hello, load, reason, sizeof reason);
-        formatInto(text, sizeof text, "the USI engine %s (USI_ENGINE in marvek.cfg) %s", program.path, reason);
+        formatInto(text, sizeof text, "the USI engine %s (USI_ENGINE in marvek.cfg) %s%s", program.path, reason,
+                   starvationHint(settings, failure));
+        fail(result, text);
         closeEngine(link.channel);
-        return fail(result, text);
+        return;
     }
     std::printf("  \"isready\" answered with \"readyok\" after %.2f s: the time the engine takes to load\n",
                 seconds(load.elapsedMs));

@@ -73,8 +73,9 @@ bool startUsiProgram(EngineLink link, const BridgeSettings& settings, LineCarry&
         char reason[512];
         describeStartFailure(failure, hello, UsiLoad{}, reason, sizeof reason);
         char text[2 * LINE_BUFFER_SIZE];
-        formatInto(text, sizeof text, "the USI engine %s (USI_ENGINE in marvek.cfg) %s; check that it is a USI "
-                   "engine and that its files are beside it%s", program.path, reason, CHECK_HINT);
+        formatInto(text, sizeof text, "the USI engine %s (USI_ENGINE in marvek.cfg) %s%s; check that it is a USI "
+                   "engine and that its files are beside it%s", program.path, reason, starvationHint(settings, failure),
+                   CHECK_HINT);
         std::fprintf(stderr, "ERROR: %s\n", text);
         closeEngine(link.channel);
         showBox(text);
@@ -92,6 +93,13 @@ void failFirstLoad(EngineLink link, UsiStartFailure failure, char* text, std::si
                "book) are beside it and its options fit this machine%s", link.channel.program, reason, CHECK_HINT);
     std::fprintf(stderr, "ERROR: %s\n", text);
     std::fflush(stderr);
+}
+
+const char* starvationHint(const BridgeSettings& settings, UsiStartFailure failure) {
+    bool late = failure == UsiStartFailure::Silent || failure == UsiStartFailure::NoUsiok;
+    if (!late || priorityLevelOf(settings.priority) != platform::PriorityLevel::Idle) return "";
+    return " (at PRIORITY:-15 it runs only when the machine is otherwise idle, so a busy machine may hold it up: "
+           "PRIORITY:0 runs it at normal priority)";
 }
 
 void sendUsiOptions(EngineLink link, const char* options) {

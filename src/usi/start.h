@@ -28,6 +28,11 @@ bool startUsiProgram(EngineLink link, const BridgeSettings& settings, LineCarry&
 // to do; `text` gets the same for the notice that ends the run.
 void failFirstLoad(EngineLink link, UsiStartFailure failure, char* text, std::size_t size);
 
+// For an engine that said nothing, or no "usiok", in time while run at the
+// idle priority (PRIORITY:-15, the default): that a busy machine may starve
+// it, and what to write instead; "" otherwise.
+const char* starvationHint(const BridgeSettings& settings, UsiStartFailure failure);
+
 // Sends the options of marvek.cfg ("name=value\n" lines), each as
 // "setoption name <name> value <value>", in file order.
 void sendUsiOptions(EngineLink link, const char* options);

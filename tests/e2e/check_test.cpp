@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::string_view VERDICT_WORKS = "marvek --check: the set-up works";
 constexpr std::string_view VERDICT_FAILS = "marvek --check: the set-up does not work: ";
+// After a silence at the default priority, idle.
+constexpr std::string_view IDLE_HINT =
+    " (at PRIORITY:-15 it runs only when the machine is otherwise idle, so a busy machine may hold it up: "
+    "PRIORITY:0 runs it at normal priority)";
 
 // Every file and directory below root, with its bytes and its time of
 // change, but the bridge's own console output.
@@ -131,10 +135,10 @@ TEST_F(CheckTest, ASetUpThatDoesNotWorkEndsWithTheReasonAndStatus1) {
         {"the old engine", "banner=1\n", "./bonanza.exe",
          "the USI engine @" + separator + "bonanza.exe (USI_ENGINE in marvek.cfg) did not answer \"usi\" with "
          "\"usiok\" within 10 s: it printed 1 line (the first: \"Stand-in Bonanza 1.0\"), so it is no USI engine or "
-         "not in its USI mode"},
+         "not in its USI mode" + std::string(IDLE_HINT)},
         {"a silent program", "mode=usi\nusiok=0\n", "./bonanza.exe",
          "the USI engine @" + separator + "bonanza.exe (USI_ENGINE in marvek.cfg) did not answer \"usi\" within 10 s: "
-         "it printed nothing, so it is no USI engine or it hangs"},
+         "it printed nothing, so it is no USI engine or it hangs" + std::string(IDLE_HINT)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

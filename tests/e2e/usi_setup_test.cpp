@@ -13,6 +13,10 @@ namespace marvek::e2e {
 namespace {
 
 constexpr std::string_view CHECK_HINT = "; then run marvek --check in the start directory to test the set-up\n";
+// After a silence at the default priority, idle.
+constexpr std::string_view IDLE_HINT =
+    " (at PRIORITY:-15 it runs only when the machine is otherwise idle, so a busy machine may hold it up: "
+    "PRIORITY:0 runs it at normal priority)";
 
 class UsiSetUp : public BridgeTest {
 protected:
@@ -102,11 +106,13 @@ TEST_F(UsiSetUp, AnEngineThatDoesNotComeUpIsEndedAndNamedWithWhatItDid) {
     };
     const std::vector<Case> cases = {
         {"silent", "mode=usi\nusiok=0\n",
-         "did not answer \"usi\" within 10 s: it printed nothing, so it is no USI engine or it hangs", "usi\n", ""},
+         "did not answer \"usi\" within 10 s: it printed nothing, so it is no USI engine or it hangs" +
+             std::string(IDLE_HINT),
+         "usi\n", ""},
         // The old engine prints its banner and takes "usi" for a bad command.
         {"the old engine", "",
          "did not answer \"usi\" with \"usiok\" within 10 s: it printed 1 line (the first: \"Stand-in Bonanza 1.0\"), "
-         "so it is no USI engine or not in its USI mode",
+         "so it is no USI engine or not in its USI mode" + std::string(IDLE_HINT),
          "usi\n", "Stand-in Bonanza 1.0\r\r\n"},
         {"ends", "exit_after_pings=0\n",
          "ended without answering \"usi\" with \"usiok\"; its last words: \"Stand-in Bonanza 1.0\"", "",
