@@ -2,7 +2,10 @@
 # the fuzz targets alike. MARVEK_SOURCE_ROOT is the project's top folder.
 set(MARVEK_CORE_SOURCES
   src/bridge/bridge.cpp
+  src/bridge/check.cpp
   src/bridge/dispatch.cpp
+  src/bridge/start_directory.cpp
+  src/bonanza/check.cpp
   src/bonanza/dialect.cpp
   src/bonanza/output.cpp
   src/config/settings.cpp
@@ -11,11 +14,17 @@ set(MARVEK_CORE_SOURCES
   src/exchange/game_record.cpp
   src/exchange/reply_file.cpp
   src/exchange/transcript.cpp
+  src/text/format.cpp
   src/text/text_file.cpp
+  src/usi/check.cpp
   src/usi/dialect.cpp
   src/usi/game.cpp
+  src/usi/handshake.cpp
+  src/usi/options.cpp
+  src/usi/program.cpp
   src/usi/record.cpp
   src/usi/session.cpp
+  src/usi/start.cpp
 )
 set(MARVEK_PLATFORM_POSIX_SOURCES
   src/platform/clock.posix.cpp

@@ -43,6 +43,8 @@ struct Expected {
     expected.initCommand.assign("new\n");
     expected.blockFull = false;
     static char text[LINE_BUFFER_SIZE];
+    // A UTF-8 byte-order mark at the very start is no part of the first line.
+    if (file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
     const char* bytes = file.data();
     bool inBlock = false;
     for (std::size_t at = 0; at < file.size(); ++at) {  // ++at: past the LF

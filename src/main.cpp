@@ -1,7 +1,7 @@
 // marvek: the console bridge between the VARNEL SHOGI GUI and the Bonanza
 // engine. The GUI starts it without arguments; everything comes from
-// marvek.cfg. Only --help and --version are answered, for a person at the
-// console; any other argument is ignored.
+// marvek.cfg. Only --help, --version and --check are answered, for a person
+// at the console; any other argument is ignored.
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -14,6 +14,9 @@ constexpr const char* USAGE =
     "marvek " MARVEK_VERSION ": the console bridge between the shogi GUI VARNEL SHOGI and the engine Bonanza.\n"
     "\n"
     "Usage: marvek              run the bridge (the GUI starts it so, in its start directory)\n"
+    "       marvek --check      check the set-up in the start directory: read marvek.cfg as a\n"
+    "                           run would and try the engine it names, touching no file;\n"
+    "                           exit status 0 when it works, 1 when it does not\n"
     "       marvek --help, -h   show this text\n"
     "       marvek --version    show the version\n"
     "Any other argument is ignored.\n"
@@ -36,7 +39,8 @@ constexpr const char* USAGE =
     "  COMMAND_BEGIN:         the lines up to COMMAND_END: are sent to the engine on /NEW,\n"
     "  ...                    after \"new\"; a readable marvek.cfg replaces the default\n"
     "  COMMAND_END:           commands (book on, ponder off, limit time 0 1, resign 1500)\n"
-    "  USI_ENGINE:<program>   a USI engine to start instead of bonanza.exe\n"
+    "  USI_ENGINE:<program>   a USI engine to start instead of bonanza.exe; a bare name is\n"
+    "                         looked for in bonanza/, beside marvek, then on PATH\n"
     "  USI_OPTION:<name>=<value>  an option for it, one line each\n"
     "Lines starting with # are comments. Without the file the defaults apply. A line\n"
     "that is probably a mistake is named in a warning on standard error.\n"
@@ -62,11 +66,19 @@ bool answeredArguments(int argc, char** argv) {
     return help || version;
 }
 
+bool asksForCheck(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--check") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (answeredArguments(argc, argv)) return marvek::EXIT_OK;
     // The context holds some 20 KB of buffers: keep it off the stack.
     auto context = std::make_unique<marvek::BridgeContext>();
+    if (asksForCheck(argc, argv)) return marvek::runCheck(*context);
     return marvek::runBridge(*context);
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Windows zip and checks it: its text files have CR LF line ends,
 # its marvek.exe has no debug sections, and it unpacks into a start directory
-# that runs: the Windows stand-in engine goes into bonanza\, marvek.exe
-# starts it, takes "/EXIT" from the GUI's mailbox and ends after the "Exit."
-# box.
+# that works: the Windows stand-in engine goes into bonanza\, marvek.exe
+# --check finds it without starting it, and marvek.exe starts it, takes
+# "/EXIT" from the GUI's mailbox and ends after the "Exit." box.
 # Runs inside scripts/windows/test.sh --then (Wine, Xvfb and
 # MARVEK_WIN_BUILD_DIR, MARVEK_E2E_ENGINE, MARVEK_WIN_ACK_BOX set).
 set -euo pipefail
@@ -31,6 +31,21 @@ if [ -n "$debug" ]; then
 fi
 echo "zip-check: text files in CR LF, marvek.exe without debug sections ($(stat -c %s "$start/marvek.exe") bytes)"
 cp "$MARVEK_E2E_ENGINE" "$start/bonanza/bonanza.exe"
+
+# The set-up check on the unpacked folder, as a user would run it first: it
+# reads the sample marvek.cfg, finds bonanza.exe, starts nothing.
+(cd "$start" && wine ./marvek.exe --check </dev/null >check.txt 2>&1) || {
+  cat "$start/check.txt" >&2
+  echo "zip-check: marvek.exe --check says the unpacked set-up does not work" >&2
+  exit 1
+}
+grep -q "marvek --check: the set-up works: .*bonanza.exe is there and can be run" "$start/check.txt"
+[ ! -e "$start/marvek.log" ] && [ ! -e "$start/bonanza/standin.received" ] || {
+  echo "zip-check: marvek.exe --check left files behind" >&2
+  exit 1
+}
+rm "$start/check.txt"
+echo "zip-check: marvek.exe --check in the unpacked folder says the set-up works"
 
 (cd "$start" && wine ./marvek.exe </dev/null >console.txt 2>&1) &
 bridge=$!

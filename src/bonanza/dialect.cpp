@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "bonanza/check.h"
+#include "platform/notice.h"
+
 namespace marvek {
 namespace {
 
@@ -12,6 +15,10 @@ bool start(void* session, EngineLink link, const BridgeSettings& settings) {
     char searched[LINE_BUFFER_SIZE] = "";
     if (!startEngineProcess(link.channel, BONANZA_PROGRAM, BONANZA_ARGUMENT, nullptr, settings.priority, searched,
                             sizeof searched)) {
+        char box[2 * LINE_BUFFER_SIZE];
+        std::snprintf(box, sizeof box, "The engine %s could not be started.\n\nLooked for it in %s.", BONANZA_PROGRAM,
+                      searched);
+        platform::showStartFailure(box);
         std::fprintf(stderr, "ERROR: can't start \"%s %s\": looked for %s in %s\n", BONANZA_PROGRAM,
                      BONANZA_ARGUMENT, BONANZA_PROGRAM, searched);
         return false;
@@ -81,13 +88,20 @@ void closingTranscript(void* session, EngineLink link) {
 // The old engine is not told: the end of its input ends it.
 void quit(void*, EngineLink) {}
 
+void noticeText(const void*, EngineNotice notice, char* text, std::size_t size) {
+    std::snprintf(text, size, "%s",
+                  notice == EngineNotice::Resigned ? "BONANZA RESIGNED." : "ERROR: No response from bonanza.");
+}
+
+void check(void*, EngineLink, const BridgeSettings&, EngineCheck& result) { checkBonanza(result); }
+
 }  // namespace
 
 // One read a cycle of at most a line buffer, waiting a bounded time for it.
 const Dialect BONANZA_DIALECT = {
     {1, ENGINE_READ_BOUND_MS},
     start, stillAnswering, awaitsOutput, newGame, guiMove, requestMove, resign, readyForGame, takeOutput,
-    closingTranscript, quit,
+    closingTranscript, quit, noticeText, check,
 };
 
 }  // namespace marvek

@@ -7,33 +7,10 @@
 #include "exchange/command_file.h"
 #include "exchange/reply_file.h"
 #include "platform/clock.h"
-#include "platform/file.h"
 #include "platform/notice.h"
 
 namespace marvek {
 namespace {
-
-// The full path for a message; the path as given when there is none.
-void describePath(const char* path, char* buffer, std::size_t size) {
-    if (!platform::fullPath(path, buffer, size)) std::snprintf(buffer, size, "%s", path);
-}
-
-// A bridge placed inside the engine's own folder finds no "bonanza" below it
-// and works from where it is: its settings and transcript are then one level
-// up, beside that folder. Say so and where, since it may also be a mistake.
-void warnNoEngineDirectory() {
-    char engineDirectory[LINE_BUFFER_SIZE];
-    char config[LINE_BUFFER_SIZE];
-    char transcript[LINE_BUFFER_SIZE];
-    describePath(ENGINE_DIRECTORY, engineDirectory, sizeof engineDirectory);
-    describePath(DEFAULT_CONFIG_PATH, config, sizeof config);
-    describePath(TRANSCRIPT_PATH, transcript, sizeof transcript);
-    std::fprintf(stderr,
-                 "WARNING: no engine directory %s; working in the current directory, so the settings are "
-                 "read from %s and the transcript is written to %s. For the usual layout start the bridge "
-                 "in the directory that holds marvek.cfg and bonanza/.\n",
-                 engineDirectory, config, transcript);
-}
 
 // Start-up up to and including the engine start; false when the engine
 // could not be started.
@@ -41,7 +18,7 @@ bool startUp(BridgeContext& context) {
     std::printf(
         "This Console is I/F program for bonanza.\n"
         "Don't close this while playing \"VARNEL SHOGI vs bonanza\".\n");
-    if (!platform::changeDirectory(ENGINE_DIRECTORY)) warnNoEngineDirectory();
+    enterEngineDirectory();
     if (openTranscript(context.transcript)) std::printf("open: marvek.log\n");
     setDefaultSettings(context.settings);
     readSettings(context.settings);
@@ -143,7 +120,9 @@ int runBridge(BridgeContext& context) {
     for (;;) {
         waitForCycle(context);
         if (!runCycle(context)) {
-            platform::showNotice("ERROR: No response from bonanza.", "ERROR");
+            char notice[LINE_BUFFER_SIZE];
+            context.dialect->noticeText(context.session, EngineNotice::NoResponse, notice, sizeof notice);
+            platform::showNotice(notice, "ERROR");
             status = EXIT_NO_RESPONSE;
             break;
         }

@@ -11,6 +11,7 @@ namespace marvek {
 // Exit statuses of the bridge.
 inline constexpr int EXIT_OK = 0;                 // "/EXIT" from the GUI
 inline constexpr int EXIT_ENGINE_NOT_STARTED = 1;  // bonanza.exe could not be started
+inline constexpr int EXIT_CHECK_FAILED = 1;        // marvek --check: the set-up does not work
 inline constexpr int EXIT_NO_RESPONSE = 2;         // the engine stopped answering
 
 // The engine directory below the start directory.
@@ -18,6 +19,15 @@ inline constexpr const char* ENGINE_DIRECTORY = "bonanza";
 
 // The whole run, from the banner to the farewell; returns the exit status.
 int runBridge(BridgeContext& context);
+
+// marvek --check: reads marvek.cfg as a run would and looks at the engine it
+// names, creating and changing no file; ends with one line saying whether
+// the set-up works. Returns the exit status: 0 it works, 1 it does not.
+int runCheck(BridgeContext& context);
+
+// Moves into the engine directory below the start directory; without one,
+// warns and stays, naming where the settings and the transcript are then.
+void enterEngineDirectory();
 
 // Ends the transcript log if open (what the dialect held back goes in
 // first); with `reopen`, starts "../marvek.log" afresh.

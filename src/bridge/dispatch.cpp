@@ -68,7 +68,9 @@ void dispatchCommand(BridgeContext& context) {
 
 void watchGameRecord(BridgeContext& context) {
     if (context.state == BridgeState::Playing && scanGameRecord(context.watermark) == 1) {
-        std::fprintf(stderr, "BONANZA RESIGNED.\n");
+        char notice[LINE_BUFFER_SIZE];
+        context.dialect->noticeText(context.session, EngineNotice::Resigned, notice, sizeof notice);
+        std::fprintf(stderr, "%s\n", notice);
         writeReplyFile("%TORYO\n");
     }
     // An engine may need a moment before it can be told of the new game.

@@ -19,6 +19,7 @@ constexpr std::string_view END_KEY = "COMMAND_END:";
 constexpr std::string_view USI_ENGINE_KEY = "USI_ENGINE:";
 constexpr std::string_view USI_OPTION_KEY = "USI_OPTION:";
 constexpr std::string_view BLANKS = " \t";
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 void copyText(char* target, const char* text) {
     std::snprintf(target, LINE_BUFFER_SIZE, "%s", text);
@@ -110,6 +111,10 @@ std::int32_t readNumber(SettingsReading& reading, const char* line, std::string_
 
 void readUsiEngine(SettingsReading& reading, std::string_view text) {
     std::string_view program = trimBlanks(text.substr(USI_ENGINE_KEY.size()));
+    // Explorer's "Copy as path" puts a path in double quotes.
+    if (program.size() >= 2 && program.front() == '"' && program.back() == '"') {
+        program = trimBlanks(program.substr(1, program.size() - 2));
+    }
     if (program.empty()) {
         warnAtLine(reading, "USI_ENGINE: names no program, so the line is ignored; write the engine's path right "
                    "behind the key, e.g. USI_ENGINE:/usr/games/fairy-stockfish");
@@ -118,6 +123,38 @@ void readUsiEngine(SettingsReading& reading, std::string_view text) {
     BridgeSettings& settings = *reading.settings;
     std::snprintf(settings.usiEngine, sizeof settings.usiEngine, "%.*s", static_cast<int>(program.size()),
                   program.data());
+}
+
+// Each line number whole; where the list has no room left, "..." ends it.
+void noteOptionLine(SettingsReading& reading) {
+    if (reading.firstOptionLine == 0) {
+        reading.firstOptionLine = reading.lineNumber;
+        return;
+    }
+    if (reading.optionLinesCut) return;
+    char number[16];
+    int length = std::snprintf(number, sizeof number, ", %d", reading.lineNumber);
+    std::size_t used = std::strlen(reading.laterOptionLines);
+    if (length < 0 || used + static_cast<std::size_t>(length) + sizeof ", ..." > sizeof reading.laterOptionLines) {
+        std::memcpy(reading.laterOptionLines + used, ", ...", sizeof ", ...");
+        reading.optionLinesCut = true;
+        return;
+    }
+    std::memcpy(reading.laterOptionLines + used, number, static_cast<std::size_t>(length) + 1);
+}
+
+// Options are a USI engine's: without one they would be echoed as set and
+// never used.
+void dropOptionsWithoutEngine(SettingsReading& reading) {
+    BridgeSettings& settings = *reading.settings;
+    if (settings.usiEngine[0] != '\0' || reading.firstOptionLine == 0) return;
+    bool several = reading.laterOptionLines[0] != '\0';
+    say(*reading.console,
+        "WARNING: marvek.cfg line %d%s%s%s: USI_OPTION is used only with a USI engine, and no USI_ENGINE: line "
+        "names one, so %s ignored; add USI_ENGINE:<program> to play a USI engine, or remove %s\n",
+        reading.firstOptionLine, several ? " (and " : "", several ? reading.laterOptionLines + 2 : "",
+        several ? ")" : "", several ? "these lines are" : "the line is", several ? "them" : "it");
+    settings.usiOptions[0] = '\0';
 }
 
 void readUsiOption(SettingsReading& reading, std::string_view text) {
@@ -131,6 +168,7 @@ void readUsiOption(SettingsReading& reading, std::string_view text) {
         return;
     }
     std::string_view value = trimBlanks(option.substr(equals + 1));
+    noteOptionLine(reading);
     char joined[LINE_BUFFER_SIZE];
     std::snprintf(joined, sizeof joined, "%.*s=%.*s", static_cast<int>(name.size()), name.data(),
                   static_cast<int>(value.size()), value.data());
@@ -239,20 +277,51 @@ void beginSettings(SettingsReading& reading, BridgeSettings& settings, SettingsC
     reading.inBlock = false;
     reading.blockFull = false;
     reading.optionsFull = false;
+    reading.markHeld = 0;
+    reading.markDecided = false;
+    reading.firstOptionLine = 0;
+    reading.laterOptionLines[0] = '\0';
+    reading.optionLinesCut = false;
     // A file that can be read replaces the whole block; "new" always leads.
     copyText(settings.initCommand, "new\n");
 }
 
-void feedSettings(SettingsReading& reading, std::string_view bytes) {
+namespace {
+
+void feedLines(SettingsReading& reading, std::string_view bytes) {
     while (!bytes.empty()) {
         bytes.remove_prefix(gatherLine(reading.gather, reading.line, sizeof reading.line, bytes));
         if (reading.gather.ended) takeGatheredLine(reading);
     }
 }
 
+// Notepad saves a file as UTF-8 with a byte-order mark at its start; the
+// first line is read as written. A mark anywhere else is text like any
+// other, and so are the first bytes when they only begin like one.
+void takeByteOrderMark(SettingsReading& reading, std::string_view& bytes) {
+    while (!reading.markDecided && !bytes.empty()) {
+        if (bytes[0] == BYTE_ORDER_MARK[reading.markHeld]) {
+            bytes.remove_prefix(1);
+            reading.markDecided = ++reading.markHeld == static_cast<int>(BYTE_ORDER_MARK.size());
+            continue;
+        }
+        reading.markDecided = true;
+        feedLines(reading, BYTE_ORDER_MARK.substr(0, reading.markHeld));
+    }
+}
+
+}  // namespace
+
+void feedSettings(SettingsReading& reading, std::string_view bytes) {
+    takeByteOrderMark(reading, bytes);
+    feedLines(reading, bytes);
+}
+
 void finishSettings(SettingsReading& reading) {
+    if (!reading.markDecided) feedLines(reading, BYTE_ORDER_MARK.substr(0, reading.markHeld));
     // The last line needs no LF; any byte at all makes it a line.
     if (reading.gather.started) takeGatheredLine(reading);
+    dropOptionsWithoutEngine(reading);
 }
 
 void echoSettings(const BridgeSettings& settings, SettingsConsole& console) {

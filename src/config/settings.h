@@ -60,6 +60,14 @@ struct SettingsReading {
     bool inBlock = false;
     bool blockFull = false;    // the engine commands have been cut; warned once
     bool optionsFull = false;  // the USI options have been cut; warned once
+    // A UTF-8 byte-order mark is looked for only at the very start: the
+    // bytes of one so far, held back until they are known to be one or text.
+    int markHeld = 0;
+    bool markDecided = false;
+    // The lines of the USI options, for the warning when no USI engine uses them.
+    int firstOptionLine = 0;
+    char laterOptionLines[128] = "";  // ", 5, 9"
+    bool optionLinesCut = false;
 };
 void beginSettings(SettingsReading& reading, BridgeSettings& settings, SettingsConsole& console);
 void feedSettings(SettingsReading& reading, std::string_view bytes);

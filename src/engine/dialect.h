@@ -36,6 +36,20 @@ struct ReadPolicy {
     int firstByteWaitMs;
 };
 
+// The bridge's notices that speak of the engine.
+enum class EngineNotice {
+    Resigned,    // the record shows the engine's resignation
+    NoResponse,  // the engine stopped answering: the run ends
+};
+
+// What marvek --check found: whether the set-up works, and the gist of it
+// for its closing line.
+struct EngineCheck {
+    bool works = false;
+    int warnings = 0;  // findings that do not stop the engine, told above
+    char summary[2 * LINE_BUFFER_SIZE] = "";
+};
+
 // Each entry gets the dialect's own state (`session`, held by value in the
 // run's context) and the link; the dialect writes the engine's output and
 // its own notices into the transcript.
@@ -68,6 +82,12 @@ struct Dialect {
     void (*closingTranscript)(void* session, EngineLink link);
     // The run ends: the last words to the engine before its input is closed.
     void (*quit)(void* session, EngineLink link);
+    // A notice's text (no line end), naming the engine as its users know it.
+    void (*noticeText)(const void* session, EngineNotice notice, char* text, std::size_t size);
+    // marvek --check: looks at the engine as a run would start it, telling
+    // what it finds on the console; creates and changes no file and leaves
+    // nothing running.
+    void (*check)(void* session, EngineLink link, const BridgeSettings& settings, EngineCheck& result);
 };
 
 }  // namespace marvek

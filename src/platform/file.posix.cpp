@@ -42,6 +42,7 @@ bool fullPath(const char* path, char* buffer, std::size_t size) {
     }
     char resolved[PATH_MAX];
     if (realpath(directory, resolved) == nullptr) return false;
+    if (std::strcmp(name, ".") == 0) name = "";
     const char* separator = name[0] == '\0' || std::strcmp(resolved, "/") == 0 ? "" : "/";
     return std::snprintf(buffer, size, "%s%s%s", resolved, separator, name) < static_cast<int>(size);
 }

@@ -8,4 +8,13 @@ namespace marvek::platform {
 // after everything already printed.
 void showNotice(const char* text, const char* caption);
 
+// A failed engine start, told where the console may close with the bridge
+// before its error line is read (Windows: a box captioned "ERROR", like the
+// no-response notice); elsewhere the console's line is enough.
+void showStartFailure(const char* text);
+
+// Keeps a console window that is the bridge's alone (opened for it by
+// Explorer or a shortcut, so it would close at once) until Enter is pressed.
+void holdOwnConsole();
+
 }  // namespace marvek::platform

@@ -13,4 +13,9 @@ void showNotice(const char* text, const char* caption) {
     }
 }
 
+// The console stays when the bridge ends: the error line is there to read.
+void showStartFailure(const char*) {}
+
+void holdOwnConsole() {}
+
 }  // namespace marvek::platform

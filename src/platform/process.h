@@ -53,4 +53,21 @@ bool isPathSeparator(char c);
 // stores its full path in `found`.
 bool findOnPath(const char* name, char* found, std::size_t size);
 
+// What a path holds, seen as a program to start: looked at, never run.
+enum class ProgramFile { Runnable, Missing, Directory, NotExecutable, NotAProgram };
+ProgramFile inspectProgramFile(const char* path);
+
+// Where startChild would find a program named without a directory, and
+// what is there, without starting it: `found` gets the file (also one that
+// cannot run), `searched` every place looked in.
+ProgramFile findProgramAsStarted(const char* program, char* found, std::size_t size, char* searched,
+                                 std::size_t searchedSize);
+
+// The directory of the bridge's own program file; false when it is unknown.
+bool ownDirectory(char* buffer, std::size_t size);
+
+// The extension of program files where the system gives them one (".exe"
+// on Windows, where a name without it is tried with it too), or "".
+const char* programExtension();
+
 }  // namespace marvek::platform

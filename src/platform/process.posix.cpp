@@ -290,6 +290,43 @@ void closeChild(ChildProcess& child) {
 
 bool isPathSeparator(char c) { return c == '/'; }
 
+ProgramFile inspectProgramFile(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0) return ProgramFile::Missing;
+    if (S_ISDIR(info.st_mode)) return ProgramFile::Directory;
+    if (!S_ISREG(info.st_mode)) return ProgramFile::NotAProgram;
+    if (access(path, X_OK) != 0) return ProgramFile::NotExecutable;
+    // What the system starts: an ELF program, or a script that names its
+    // interpreter. Anything else fails with ENOEXEC.
+    char head[4] = {};
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ProgramFile::NotExecutable;
+    ssize_t count = read(fd, head, sizeof head);
+    close(fd);
+    bool elf = count == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0;
+    bool script = count >= 2 && head[0] == '#' && head[1] == '!';
+    return elf || script ? ProgramFile::Runnable : ProgramFile::NotAProgram;
+}
+
+ProgramFile findProgramAsStarted(const char* program, char* found, std::size_t size, char* searched,
+                                 std::size_t searchedSize) {
+    TextBuffer places(searched, searchedSize);
+    ProgramSearch search;
+    findProgram(program, search, places);
+    const char* file = search.found[0] != '\0' ? search.found : search.notExecutable;
+    std::snprintf(found, size, "%s", file);
+    return file[0] == '\0' ? ProgramFile::Missing : inspectProgramFile(file);
+}
+
+bool ownDirectory(char* buffer, std::size_t size) {
+    char own[PATH_MAX];
+    ownDirectory(own);
+    int written = std::snprintf(buffer, size, "%s", own);
+    return own[0] != '\0' && written >= 0 && static_cast<std::size_t>(written) < size;
+}
+
+const char* programExtension() { return ""; }
+
 bool findOnPath(const char* name, char* found, std::size_t size) {
     const char* path = std::getenv("PATH");
     for (const char* start = path; start != nullptr && *start != '\0';) {

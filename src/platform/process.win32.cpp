@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t PATH_BUFFER_SIZE = MAX_PATH + 1;
 
 // The directory of the running program file, without a trailing separator.
-void ownDirectory(char* directory, std::size_t size) {
+void directoryOfOwnProgram(char* directory, std::size_t size) {
     directory[0] = '\0';
     char path[PATH_BUFFER_SIZE];
     DWORD length = GetModuleFileNameA(nullptr, path, static_cast<DWORD>(sizeof path));
@@ -63,7 +63,7 @@ const char* whyItCannotRun(DWORD error) {
 // order; the message names them so a user knows where to put the engine.
 void describeSearch(const char* program, char* searched, std::size_t searchedSize, DWORD error) {
     char own[PATH_BUFFER_SIZE];
-    ownDirectory(own, sizeof own);
+    directoryOfOwnProgram(own, sizeof own);
     char current[PATH_BUFFER_SIZE] = "";
     DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(sizeof current), current);
     if (length == 0 || length >= sizeof current) current[0] = '\0';
@@ -82,16 +82,6 @@ void describeSearch(const char* program, char* searched, std::size_t searchedSiz
     std::snprintf(searched + used, searchedSize - static_cast<std::size_t>(used),
                   "; found %s, but %s (Windows error %lu)", found[0] != '\0' ? found : program,
                   whyItCannotRun(error), static_cast<unsigned long>(error));
-}
-
-// A user who double-clicked marvek.exe would otherwise see the console
-// vanish before reading the error line; the box holds it until acknowledged.
-void reportStartFailure(const char* program, const char* searched) {
-    char text[2048];
-    std::snprintf(text, sizeof text, "The engine %s could not be started.\n\nLooked for it in %s.",
-                  program, searched);
-    std::fflush(stdout);
-    MessageBoxA(nullptr, text, "ERROR", MB_OK);
 }
 
 }  // namespace
@@ -167,7 +157,6 @@ bool startChild(const char* program, const char* argument, const char* directory
         } else {
             describeSearch(program, searched, searchedSize, error);
         }
-        reportStartFailure(program, searched);
         return false;
     }
     child.process = fromWin32(created.hProcess);
@@ -221,5 +210,35 @@ bool findOnPath(const char* name, char* found, std::size_t size) {
     DWORD foundLength = SearchPathA(path, name, ".exe", static_cast<DWORD>(size), found, &part);
     return foundLength > 0 && foundLength < size;
 }
+
+ProgramFile inspectProgramFile(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return ProgramFile::Missing;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ProgramFile::Directory;
+    // A 32-bit program runs on 64-bit Windows too; anything else (a Linux
+    // build, a text file, a DOS program) does not start.
+    DWORD type = 0;
+    if (!GetBinaryTypeA(path, &type)) return ProgramFile::NotAProgram;
+    return type == SCS_64BIT_BINARY || type == SCS_32BIT_BINARY ? ProgramFile::Runnable : ProgramFile::NotAProgram;
+}
+
+ProgramFile findProgramAsStarted(const char* program, char* found, std::size_t size, char* searched,
+                                 std::size_t searchedSize) {
+    describeSearch(program, searched, searchedSize, ERROR_FILE_NOT_FOUND);
+    char own[PATH_BUFFER_SIZE];
+    directoryOfOwnProgram(own, sizeof own);
+    char current[PATH_BUFFER_SIZE] = "";
+    DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(sizeof current), current);
+    if (length == 0 || length >= sizeof current) current[0] = '\0';
+    locateProgram(program, own, current, found, size);
+    return found[0] == '\0' ? ProgramFile::Missing : inspectProgramFile(found);
+}
+
+bool ownDirectory(char* buffer, std::size_t size) {
+    directoryOfOwnProgram(buffer, size);
+    return buffer[0] != '\0';
+}
+
+const char* programExtension() { return ".exe"; }
 
 }  // namespace marvek::platform

@@ -1,5 +1,8 @@
 #include "usi/dialect.h"
 
+#include "text/format.h"
+#include "usi/check.h"
+
 namespace marvek {
 namespace {
 
@@ -33,6 +36,23 @@ void closingTranscript(void*, EngineLink) {}
 
 void quit(void* session, EngineLink link) { quitUsiEngine(of(session), link); }
 
+void noticeText(const void* session, EngineNotice notice, char* text, std::size_t size) {
+    const UsiSession& usi = *static_cast<const UsiSession*>(session);
+    const char* name = usi.record.engineName;
+    if (notice == EngineNotice::Resigned) {
+        formatInto(text, size, "%s RESIGNED.", name);
+    } else if (usi.startFailure[0] != '\0') {
+        // An engine that never got ready: the notice says why and what to do.
+        formatInto(text, size, "ERROR: No response from %s: %s.", name, usi.startFailure);
+    } else {
+        formatInto(text, size, "ERROR: No response from %s.", name);
+    }
+}
+
+void check(void*, EngineLink link, const BridgeSettings& settings, EngineCheck& result) {
+    checkUsiSetUp(link, settings, result);
+}
+
 }  // namespace
 
 // Whatever the engine has printed is read at once, without waiting: the
@@ -40,7 +60,7 @@ void quit(void* session, EngineLink link) { quitUsiEngine(of(session), link); }
 const Dialect USI_DIALECT = {
     {USI_READS_PER_CYCLE, 0},
     start, stillAnswering, awaitsOutput, newGame, guiMove, requestMove, resign, readyForGame, takeOutput,
-    closingTranscript, quit,
+    closingTranscript, quit, noticeText, check,
 };
 
 }  // namespace marvek

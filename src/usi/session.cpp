@@ -9,6 +9,7 @@
 #include "shogi/declaration.h"
 #include "text/text_file.h"
 #include "text/words.h"
+#include "usi/start.h"
 
 namespace marvek {
 namespace {
@@ -187,20 +188,6 @@ void takeBestMove(UsiSession& session, EngineLink link, std::string_view rest, E
     if (session.ponder && firstWord(after, ponderRest) == "ponder") startPonder(session, link, firstWord(ponderRest, ponderRest));
 }
 
-void sendOptions(EngineLink link, const char* options) {
-    char line[LINE_BUFFER_SIZE];
-    for (std::string_view rest = options; !rest.empty();) {
-        std::string_view option = nextTextLine(rest);
-        std::size_t equals = option.find('=');
-        if (equals == std::string_view::npos) continue;
-        std::string_view name = option.substr(0, equals);
-        std::string_view value = option.substr(equals + 1);
-        std::snprintf(line, sizeof line, "setoption name %.*s value %.*s\n", static_cast<int>(name.size()), name.data(),
-                      static_cast<int>(value.size()), value.data());
-        send(link, line);
-    }
-}
-
 // What a line of the old engine's command block may mean to a user of a
 // USI engine.
 const char* hintFor(std::string_view command) {
@@ -231,95 +218,17 @@ TimeControl readCommandBlock(const char* initCommand, bool& ponder) {
     return timeControl;
 }
 
-// Reads until "usiok", the end of the engine's output or the deadline.
-bool awaitUsiok(UsiSession& session, EngineLink link, const char*& failure) {
-    char chunk[LINE_BUFFER_SIZE + 1];
-    std::int64_t deadline = platform::monotonicMilliseconds() + USI_HANDSHAKE_MS;
-    bool usiok = false;
-    for (;;) {
-        std::int64_t left = deadline - platform::monotonicMilliseconds();
-        if (left <= 0) {
-            failure = "did not answer \"usi\" with \"usiok\" within 10 s";
-            return false;
-        }
-        bool ended = false;
-        std::size_t count = readFromEngineWithin(link.channel, chunk, static_cast<int>(left), ended);
-        forEachLine(session.lines, std::string_view(chunk, count), [&](const EngineLine& piece) {
-            appendTranscript(link.transcript, piece.raw);
-            if (!piece.whole || usiok) return;
-            std::string_view rest;
-            std::string_view word = firstWord(piece.line, rest);
-            std::string_view after;
-            if (word == "id" && firstWord(rest, after) == "name") {
-                char* name = session.record.engineName;
-                std::snprintf(name, sizeof session.record.engineName, "%.*s",
-                              static_cast<int>(upTo(after, sizeof session.record.engineName - 1).size()), after.data());
-            } else if (word == "usiok") {
-                usiok = true;
-            }
-        });
-        flushTranscript(link.transcript);
-        if (usiok) return true;
-        if (ended) {
-            failure = "ended without answering \"usi\" with \"usiok\"";
-            return false;
-        }
-    }
-}
-
 }  // namespace
 
 bool startUsiEngine(UsiSession& session, EngineLink link, const BridgeSettings& settings) {
-    const char* program = settings.usiEngine;
-    char path[LINE_BUFFER_SIZE];
-    bool bare = true;
-    for (const char* c = program; *c != '\0'; ++c) bare = bare && !platform::isPathSeparator(*c);
-    // A bare name is looked up on PATH; any other path is taken from the
-    // current directory, the engine directory.
-    if (bare ? !platform::findOnPath(program, path, sizeof path)
-             : !platform::fullPath(program, path, sizeof path)) {
-        std::fprintf(stderr,
-                     bare ? "ERROR: can't start the USI engine \"%s\" (USI_ENGINE in marvek.cfg): there is no program "
-                            "of that name on PATH; give its full path\n"
-                          : "ERROR: can't start the USI engine \"%s\" (USI_ENGINE in marvek.cfg): its directory does "
-                            "not exist; give the full path of the program file\n",
-                     program);
-        return false;
-    }
-    char directory[LINE_BUFFER_SIZE];
-    std::snprintf(directory, sizeof directory, "%s", path);
-    char* separator = nullptr;
-    for (char* c = directory; *c != '\0'; ++c) {
-        if (platform::isPathSeparator(*c)) separator = c;
-    }
-    if (separator != nullptr) separator[separator == directory ? 1 : 0] = '\0';
-    char searched[LINE_BUFFER_SIZE] = "";
-    if (!startEngineProcess(link.channel, path, nullptr, directory, settings.priority, searched, sizeof searched)) {
-        std::fprintf(stderr,
-                     "ERROR: can't start the USI engine (USI_ENGINE in marvek.cfg): %s; give the path of an "
-                     "existing program file there\n",
-                     searched);
-        return false;
-    }
-    std::printf("start: %s\n", program);
-
-    send(link, "usi\n");
-    const char* failure = "";
-    if (!awaitUsiok(session, link, failure)) {
-        std::fprintf(stderr, "ERROR: \"%s\" (USI_ENGINE in marvek.cfg) %s: is it a USI engine?\n", path, failure);
-        closeEngine(link.channel);
+    if (!startUsiProgram(link, settings, session.lines, session.record.engineName, sizeof session.record.engineName)) {
         return false;
     }
     session.timeControl = readCommandBlock(settings.initCommand, session.ponder);
     // Sent whether the engine declares it or not, as the field's GUIs do.
     send(link, session.ponder ? "setoption name USI_Ponder value true\n" : "setoption name USI_Ponder value false\n");
-    sendOptions(link, settings.usiOptions);
+    sendUsiOptions(link, settings.usiOptions);
     resetGame(session.game, session.timeControl);
-    if (session.record.engineName[0] == '\0') {
-        char* name = session.record.engineName;
-        std::snprintf(name, sizeof session.record.engineName, "%.*s", static_cast<int>(sizeof session.record.engineName - 1),
-                      program);
-    }
     startRecord(session.record);
     session.guiClockStartMs = now();
     session.lastOutputMs = session.guiClockStartMs;
@@ -328,13 +237,19 @@ bool startUsiEngine(UsiSession& session, EngineLink link, const BridgeSettings& 
 
 bool checkUsiEngine(UsiSession& session, EngineLink link, bool ended) {
     const char* engine = session.record.engineName;
+    std::int64_t at = now();
+    bool loadFailed = ended || (session.readyAwaited && at - session.lastOutputMs > USI_READY_SILENCE_MS);
+    if (loadFailed && !session.everReady) {
+        failFirstLoad(link, ended ? UsiStartFailure::EndedBeforeReadyok : UsiStartFailure::NoReadyok,
+                      session.startFailure, sizeof session.startFailure);
+        return false;
+    }
     if (ended) {
         // Not in the transcript: a last line the engine left unended goes
         // there first, at the shutdown.
         std::fprintf(stderr, "ERROR: %s has ended (its output is closed)\n", engine);
         return false;
     }
-    std::int64_t at = now();
     if (session.readyAwaited && at - session.lastOutputMs > USI_READY_SILENCE_MS) {
         tellUser(link.transcript, "ERROR: %s has not answered \"isready\" with \"readyok\" and printed nothing for %lld s\n",
                  engine, static_cast<long long>(USI_READY_SILENCE_MS / 1000));

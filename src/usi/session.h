@@ -18,14 +18,11 @@
 #include "engine/dialect.h"
 #include "engine/line_carry.h"
 #include "usi/game.h"
+#include "usi/handshake.h"
 #include "usi/record.h"
 
 namespace marvek {
 
-inline constexpr int USI_HANDSHAKE_MS = 10000;  // "usi" must be answered by "usiok" within this
-// The wait for "readyok" ends only after this long without any output: an
-// engine may load its evaluation for a long time, with a keep-alive line.
-inline constexpr std::int64_t USI_READY_SILENCE_MS = 60000;
 // A search may run this much past the time its clock gives it before it is
 // sent "stop", and the "stop" is given as long again for its "bestmove".
 inline constexpr std::int64_t USI_SEARCH_GRACE_MS = 10000;
@@ -55,17 +52,20 @@ struct UsiSession {
     std::int64_t guiClockStartMs = 0;
     std::int64_t lastOutputMs = 0;
     char command[POSITION_COMMAND_SIZE] = "";
+    char startFailure[2 * LINE_BUFFER_SIZE] = "";  // why the engine never got ready, for the notice that ends the run
 };
 
-// Starts the program, asks "usi" and waits for "usiok" (what the engine says
-// meanwhile goes to the transcript), then sends the options. False, with the
-// reason on stderr and the program terminated, when it is missing or is no
-// USI engine.
+// Brings the engine up (usi/start.h: the program found and started in its
+// own directory, "usi" answered, the options checked), then sends the
+// options. False, with the reason on stderr and in a box, and nothing left
+// running, when it cannot.
 bool startUsiEngine(UsiSession& session, EngineLink link, const BridgeSettings& settings);
 
 // Once a cycle: false when the engine has gone (`ended`: its output
 // closed), left a readyok owed for USI_READY_SILENCE_MS without a word, or
 // did not answer a "stop" at its search's deadline; the reason is told.
+// Failing its first readyok, the engine never got ready: that is told as a
+// failed start, with what to do, in startFailure too.
 bool checkUsiEngine(UsiSession& session, EngineLink link, bool ended);
 
 // True while output is awaited (a search or a readyok): the cycle's wait

@@ -12,6 +12,14 @@ bool isDigits(std::string_view text) {
 
 }  // namespace
 
+std::string startLine(const EngineDialect& dialect, const StartDir& dir) {
+    std::string line(dialect.startLine);
+    if (std::size_t at = line.find('@'); at != std::string::npos) {
+        line.replace(at, 1, bridgePath(dir.engineDir / "bonanza.exe"));
+    }
+    return line;
+}
+
 std::string position(std::string_view moves) {
     return moves.empty() ? "position startpos\n" : "position startpos moves " + std::string(moves) + "\n";
 }

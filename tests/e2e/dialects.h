@@ -21,11 +21,13 @@ struct EngineDialect {
     std::string_view heartbeat;   // the question the bridge asks besides the game (left out of sent())
     std::string_view answer;      // its answer, never in the transcript
     bool everyCycle;              // the question comes every cycle (a USI engine gets it before a game only)
-    std::string_view startLine;   // on stdout once the engine runs
+    std::string_view startLine;   // on stdout once the engine runs; "@" stands for bonanza/bonanza.exe's full path
     std::string_view echo;        // the settings in force, on stderr
     std::size_t commandWords;     // the engine's command line, program included
     std::string_view recordHeader;
     std::string_view startTranscript;  // what the engine says at its start, its lines ended by CR LF
+    std::string_view resignedNotice;   // on stderr when the record shows the engine's resignation
+    std::string_view noResponseNotice;
 };
 
 // USI: polled every 20 ms, with options, so that their order is seen.
@@ -59,6 +61,8 @@ inline constexpr EngineDialect BONANZA = {
     2,
     "'Stand-in Bonanza 1.0\n$START_TIME:",
     "Stand-in Bonanza 1.0\r\r\n",
+    "BONANZA RESIGNED.\n",
+    "ERROR: No response from bonanza.",
 };
 
 inline constexpr EngineDialect USI = {
@@ -69,7 +73,7 @@ inline constexpr EngineDialect USI = {
     "isready\n",
     "readyok",
     false,
-    "start: ./bonanza.exe\n",
+    "start: @\n",
     "set Thread Priority to : -15\nset Monitor Interval to : 20\nset Init-Command to :\nnew\n"
     "set USI Engine to : ./bonanza.exe\n"
     "set USI Option to : Skill Level=3\n"
@@ -80,7 +84,13 @@ inline constexpr EngineDialect USI = {
     "id author marvek tests\r\r\n"
     "option name Skill Level type spin default 20 min -20 max 20\r\r\n"
     "usiok\r\r\n",
+    // A USI engine is named by its "id name".
+    "Stand-in USI 1.0 RESIGNED.\n",
+    "ERROR: No response from Stand-in USI 1.0.",
 };
+
+// The dialect's start line for this start directory.
+std::string startLine(const EngineDialect& dialect, const StartDir& dir);
 
 // "position startpos" with the plies, as a USI engine is sent the game.
 std::string position(std::string_view moves);

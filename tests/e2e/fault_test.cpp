@@ -73,7 +73,7 @@ TEST_P(EngineEnds, TheRunEndsWithoutAnswerAndKeepsWhatItSaid) {
     EXPECT_EQ(reply(), row.midGame ? "-3334FU\r" : "");
     // On Windows the notice is a message box, acknowledged by the harness.
     if (!onWindows()) {
-        EXPECT_NE(err().find("No response from bonanza."), std::string::npos) << err();
+        EXPECT_NE(err().find(dialect().noResponseNotice), std::string::npos) << err();
     }
     EXPECT_TRUE(out().ends_with(FAREWELL)) << out();
 }

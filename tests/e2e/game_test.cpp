@@ -118,8 +118,8 @@ TEST_P(WholeGame, ScriptedFromTheGuiSideToTheEnginesResignation) {
     EXPECT_EQ(transcript().find(dialect().answer), std::string::npos);
     EXPECT_NE(err().find(dialect().echo), std::string::npos) << err();
     EXPECT_NE(err().find("Initialize... READY.\n"), std::string::npos) << err();
-    EXPECT_EQ(countOf(err(), "BONANZA RESIGNED.\n"), 1u) << err();
-    EXPECT_NE(out().find(dialect().startLine), std::string::npos) << out();
+    EXPECT_EQ(countOf(err(), dialect().resignedNotice), 1u) << err();
+    EXPECT_NE(out().find(startLine(dialect(), dir)), std::string::npos) << out();
     EXPECT_TRUE(out().ends_with(FAREWELL)) << out();
     EXPECT_EQ(countOf(readFile(dir.engineDir / "standin.args"), "\n"), dialect().commandWords);
     EXPECT_TRUE(engineGone());
@@ -146,7 +146,7 @@ TEST_P(PlayersResignation, IsToldToTheEngineAndNeverAnsweredWithTheEnginesResign
     EXPECT_TRUE(waitUntil([&] { return err().find("PLAYER RESIGNED.\n") != std::string::npos; }, 5s)) << err();
     letCyclesPass();
     EXPECT_EQ(reply(), "-3334FU\r");  // no %TORYO for the player's own resignation
-    EXPECT_EQ(countOf(err(), "BONANZA RESIGNED."), 0u) << err();
+    EXPECT_EQ(countOf(err(), dialect().resignedNotice), 0u) << err();
     exitBridge();
 }
 

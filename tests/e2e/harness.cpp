@@ -37,6 +37,18 @@ std::vector<pid_t> engineProcesses(const StartDir& dir) {
     return found;
 }
 
+bool runsFrom(const StartDir& dir) {
+    const std::string name = dir.root.filename().string();
+    std::error_code error;
+    std::filesystem::directory_iterator entries("/proc", error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string pid = entries->path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (readFile(entries->path() / "cmdline").find(name) != std::string::npos) return true;
+    }
+    return false;
+}
+
 std::filesystem::path outputDir() {
     std::filesystem::path dir = fromEnvironment("MARVEK_E2E_OUTPUT_DIR", "");
     if (dir.empty()) dir = std::filesystem::temp_directory_path() / "marvek-e2e-output";

@@ -37,6 +37,11 @@ using Clock = std::chrono::steady_clock;
 // that has ended (also one not yet reaped) is not among them.
 std::vector<pid_t> engineProcesses(const StartDir& dir);
 
+// True while a process whose command line names this start directory runs
+// (the bridge's does not, unless it was copied there): an engine started from
+// anywhere below it, under Wine too.
+bool runsFrom(const StartDir& dir);
+
 // Like waitForExit, acknowledging each message box of the bridge (through
 // MARVEK_WIN_ACK_BOX) as it shows; for runs under Wine.
 bool waitForExitAcknowledgingBoxes(Process& process, std::chrono::milliseconds deadline);

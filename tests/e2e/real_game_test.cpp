@@ -319,20 +319,25 @@ TEST_F(RealGame, InUsiModeEveryMoveCrossesTheBridgeAndTheEngineIsSentTheWholeGam
         expected.push_back("quit");
         EXPECT_EQ(sent, expected);
 
-        const std::size_t bonanzaResigned = countOf(err(), "BONANZA RESIGNED.");
+        // The engine's resignation notice names it by its "id name".
+        std::size_t engineResigned = 0;
+        for (const std::string& line : linesOf(err())) {
+            if (line.starts_with(c.engineName) && line.ends_with(" RESIGNED.")) ++engineResigned;
+        }
         const std::size_t playerResigned = countOf(err(), "PLAYER RESIGNED.");
+        EXPECT_EQ(countOf(err(), " RESIGNED."), engineResigned + playerResigned) << err();
         if (!record.end.empty()) {
             // Mated by the GUI's last move, fairy-stockfish resigned.
             EXPECT_TRUE(played.replayed.sideToMoveMated);
             EXPECT_EQ(record.end, "%TORYO");
-            EXPECT_EQ(bonanzaResigned, 1u) << err();
+            EXPECT_EQ(engineResigned, 1u) << err();
             EXPECT_EQ(playerResigned, 0u);
         } else if (played.replayed.sideToMoveMated) {
             EXPECT_EQ(played.replayed.sideToMove, shogi::Side::Black);
             EXPECT_EQ(playerResigned, 1u) << err();
-            EXPECT_EQ(bonanzaResigned, 0u);
+            EXPECT_EQ(engineResigned, 0u);
         } else {
-            EXPECT_EQ(bonanzaResigned + playerResigned, 0u) << err();
+            EXPECT_EQ(engineResigned + playerResigned, 0u) << err();
         }
         // The transcript holds the engine's own words, less the heartbeat's.
         EXPECT_NE(transcript().find("bestmove "), std::string::npos);

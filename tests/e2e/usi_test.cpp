@@ -5,8 +5,6 @@
 // player's resignation, an engine that ends and the engine at the end of
 // the run are played in both dialects (game_test.cpp, fault_test.cpp,
 // silent_engine_test.cpp).
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
@@ -18,22 +16,6 @@
 
 namespace marvek::e2e {
 namespace {
-
-// True while a process started from this start directory runs (its command
-// line names the directory; the bridge's does not).
-bool engineAlive(const StartDir& dir) {
-    const std::string name = dir.root.filename().string();
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return false;
-    bool found = false;
-    while (dirent* entry = readdir(proc)) {
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-        std::string commandLine = readFile(std::filesystem::path("/proc") / entry->d_name / "cmdline");
-        if (commandLine.find(name) != std::string::npos) found = true;
-    }
-    closedir(proc);
-    return found;
-}
 
 class UsiTest : public BridgeTest {
 protected:
@@ -139,7 +121,7 @@ TEST_F(UsiTest, TheEngineMovesFirstOnMoveAndThePlayersResignationEndsTheGame) {
     EXPECT_NE(err().find("WARNING: /MOVE is not sent to the engine: the game is over; start a new one with /NEW\n"),
               std::string::npos)
         << err();
-    EXPECT_EQ(countOf(err(), "BONANZA RESIGNED."), 0u);
+    EXPECT_EQ(countOf(err(), USI.resignedNotice), 0u);
     EXPECT_EQ(countOf(err(), "WARNING"), 2u) << err();  // none for the lone sign
     // A new game is played from the start again.
     newGame();
@@ -253,6 +235,8 @@ TEST_F(UsiTest, TheOldEnginesCommandsAreNamedAndLimitTimeSetsTheClocks) {
     EXPECT_LE(clocks[1].second, 60000) << text;
 }
 
+// Where a bare name is looked for, and every way an engine fails to start:
+// usi_setup_test.cpp.
 TEST_F(UsiTest, TheProgramIsFoundFromTheEngineDirectoryAndRunsInItsOwn) {
     struct Case {
         std::string configured;                  // USI_ENGINE as written, "@" for the start directory
@@ -287,7 +271,10 @@ TEST_F(UsiTest, TheProgramIsFoundFromTheEngineDirectoryAndRunsInItsOwn) {
         newGame();
         play("+7776FU", "-3334FU\r");
         exitBridge();
-        EXPECT_NE(out().find("start: " + configured + "\n"), std::string::npos) << out();
+        // The start notice names the file found, as a full path.
+        const std::filesystem::path started =
+            programDirectory / (c.programDirectory.empty() ? "bonanza.exe" : "my engine.exe");
+        EXPECT_NE(out().find("start: " + bridgePath(started) + "\n"), std::string::npos) << out();
         EXPECT_EQ(countOf(readFile(programDirectory / "standin.args"), "\n"), 1u);
         EXPECT_TRUE(recordMoves().ends_with("+7776FU\n-3334FU\n")) << record();  // in the engine directory
         removeStartDir(dir);
@@ -295,69 +282,6 @@ TEST_F(UsiTest, TheProgramIsFoundFromTheEngineDirectoryAndRunsInItsOwn) {
 }
 
 // --- faults -------------------------------------------------------------------
-
-TEST_F(UsiTest, AProgramThatCannotBeStartedEndsTheRunWithStatus1) {
-    const std::string notStarted = "ERROR: can't start the USI engine (USI_ENGINE in marvek.cfg): ";
-    const std::string hint = "; give the path of an existing program file there\n";
-    struct Case {
-        const char* program;
-        std::string message;  // on stderr; "@" stands for the engine directory's full path
-    };
-    const std::vector<Case> cases = {
-        {"./no-such-engine.exe", notStarted + "@" + "no-such-engine.exe"},
-        // Windows makes a full path of a directory that does not exist.
-        {"no such dir/engine.exe",
-         onWindows() ? notStarted + "@" + "no such dir\\engine.exe"
-                     : "ERROR: can't start the USI engine \"no such dir/engine.exe\" (USI_ENGINE in marvek.cfg): its "
-                       "directory does not exist; give the full path of the program file\n"},
-        {"no-such-usi-engine", "ERROR: can't start the USI engine \"no-such-usi-engine\" (USI_ENGINE in marvek.cfg): "
-                               "there is no program of that name on PATH; give its full path\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.program);
-        start("MONITOR_INTERVAL:20\nUSI_ENGINE:" + std::string(c.program) + "\n", "");
-        EXPECT_EQ(exitStatus(), 1);
-        std::string message = c.message;
-        if (std::size_t at = message.find('@'); at != std::string::npos) {
-            message.replace(at, 1, bridgePath(dir.engineDir) + (onWindows() ? "\\" : "/"));
-            EXPECT_NE(err().find(hint), std::string::npos) << err();
-        }
-        EXPECT_NE(err().find(message), std::string::npos) << err();
-        EXPECT_EQ(out().find("start:"), std::string::npos) << out();
-        EXPECT_FALSE(std::filesystem::exists(dir.engineDir / "standin.received"));
-        removeStartDir(dir);
-    }
-}
-
-TEST_F(UsiTest, AProgramThatDoesNotAnswerUsiWithUsiokIsEndedWithStatus1) {
-    struct Case {
-        const char* name;
-        std::string engine;
-        const char* failure;
-        std::string received;    // "usi" only: no option, no "isready"
-        std::string transcript;  // what it said is kept
-    };
-    const std::vector<Case> cases = {
-        {"a silent program", "mode=usi\nusiok=0\n", "did not answer \"usi\" with \"usiok\" within 10 s", "usi\n",
-         ""},
-        // The old engine, here ending after its banner without reading.
-        {"a program that ends", "exit_after_pings=0\n", "ended without answering \"usi\" with \"usiok\"", "",
-         "Stand-in Bonanza 1.0\r\r\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        start("MONITOR_INTERVAL:20\nUSI_ENGINE:./bonanza.exe\nUSI_OPTION:Skill Level=3\n", c.engine);
-        EXPECT_EQ(exitStatus(30s), 1);
-        EXPECT_NE(err().find("ERROR: \"" + bridgePath(dir.engineDir / "bonanza.exe") +
-                             "\" (USI_ENGINE in marvek.cfg) " + c.failure + ": is it a USI engine?\n"),
-                  std::string::npos)
-            << err();
-        EXPECT_EQ(received(), c.received);
-        EXPECT_EQ(transcript(), c.transcript);
-        EXPECT_FALSE(engineAlive(dir));
-        removeStartDir(dir);
-    }
-}
 
 TEST_F(UsiTest, AnEngineThatFallsSilentMidSearchIsStoppedAtItsDeadlineThenLeft) {
     startUsi("moves=3c3d\nhang_after_gui_moves=2\n");
@@ -374,9 +298,9 @@ TEST_F(UsiTest, AnEngineThatFallsSilentMidSearchIsStoppedAtItsDeadlineThenLeft) 
               std::string::npos) << err();
     EXPECT_NE(err().find("ERROR: Stand-in USI 1.0 did not answer \"stop\" with a bestmove within 10 s\n"),
               std::string::npos) << err();
-    EXPECT_FALSE(engineAlive(dir));
+    EXPECT_FALSE(runsFrom(dir));
     if (!onWindows()) {
-        EXPECT_NE(err().find("No response from bonanza."), std::string::npos) << err();
+        EXPECT_NE(err().find(USI.noResponseNotice), std::string::npos) << err();
     }
 }
 

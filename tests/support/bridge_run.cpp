@@ -25,4 +25,16 @@ BridgeRun startBridgeIn(const StartDir& dir, const std::filesystem::path& direct
     return run;
 }
 
+BridgeRun startBridgeAs(const StartDir& dir, const std::filesystem::path& bridge,
+                        const std::vector<std::string>& arguments) {
+    BridgeRun run;
+    run.dir = dir;
+    run.stdoutPath = dir.root / "stdout.txt";
+    run.stderrPath = dir.root / "stderr.txt";
+    std::vector<std::string> command = {bridge.string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    run.process = startProcess(command, dir.root, run.stdoutPath, run.stderrPath);
+    return run;
+}
+
 }  // namespace marvek::test

@@ -27,4 +27,9 @@ BridgeRun startBridge(const StartDir& dir, bool combinedOutput = false);
 BridgeRun startBridgeIn(const StartDir& dir, const std::filesystem::path& directory,
                         const std::vector<std::string>& arguments);
 
+// The same with another copy of the bridge's program, started in dir.root
+// (a copy placed elsewhere finds what lies beside it).
+BridgeRun startBridgeAs(const StartDir& dir, const std::filesystem::path& bridge,
+                        const std::vector<std::string>& arguments);
+
 }  // namespace marvek::test

@@ -37,6 +37,12 @@ Outcome readCurrentFile(std::string* out, std::string* err) {
             settings->usiOptions};
 }
 
+std::size_t countOf(std::string_view text, std::string_view word) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + word.size())) ++count;
+    return count;
+}
+
 Outcome readFrom(std::string_view fileBytes, std::string* out = nullptr, std::string* err = nullptr) {
     writeFile("marvek.cfg", fileBytes);
     return readCurrentFile(out, err);
@@ -98,16 +104,25 @@ TEST_F(SettingsTest, UsiKeys) {
          "USI_ENGINE: \tC:\\Program Files\\Engine\\engine.exe \r\n", "C:\\Program Files\\Engine\\engine.exe", "",
          "new\n"},
         {"options in file order, trimmed around name and value",
-         "USI_OPTION:Skill Level = 3\nUSI_OPTION: Hash=64 \nUSI_OPTION:Ponder=\n", "",
+         "USI_OPTION:Skill Level = 3\nUSI_OPTION: Hash=64 \nUSI_OPTION:Ponder=\nUSI_ENGINE:/e\n", "/e",
          "Skill Level=3\nHash=64\nPonder=\n", "new\n"},
-        {"the value is split at the first =", "USI_OPTION:a=b=c\n", "", "a=b=c\n", "new\n"},
+        {"the value is split at the first =", "USI_ENGINE:/e\nUSI_OPTION:a=b=c\n", "/e", "a=b=c\n", "new\n"},
         {"inside the block they act and are not sent",
          "COMMAND_BEGIN:\nbook on\nUSI_ENGINE:/e\nUSI_OPTION:x=1\nponder off\nCOMMAND_END:\n", "/e", "x=1\n",
          "new\nbook on\nponder off\n"},
         {"the later engine wins", "USI_ENGINE:/a\nUSI_ENGINE:/b\n", "/b", "", "new\n"},
         {"empty engine keeps the one before", "USI_ENGINE:/a\nUSI_ENGINE:  \n", "/a", "", "new\n"},
-        {"options without = or name are dropped", "USI_OPTION:Hash 64\nUSI_OPTION: =3\nUSI_OPTION:a=1\n", "",
-         "a=1\n", "new\n"},
+        {"options without = or name are dropped", "USI_OPTION:Hash 64\nUSI_OPTION: =3\nUSI_OPTION:a=1\nUSI_ENGINE:/e\n",
+         "/e", "a=1\n", "new\n"},
+        {"options without an engine are not used", "USI_OPTION:a=1\nCOMMAND_BEGIN:\nUSI_OPTION:b=2\n", "", "", "new\n"},
+        // Explorer's "Copy as path" gives a path in quotes: one pair is taken off.
+        {"a path in quotes", "USI_ENGINE:\"C:\\Program Files\\Engine\\engine.exe\"\r\n",
+         "C:\\Program Files\\Engine\\engine.exe", "", "new\n"},
+        {"blanks around and inside the quotes", "USI_ENGINE: \" /my engines/e \" \n", "/my engines/e", "", "new\n"},
+        {"only one pair of quotes", "USI_ENGINE:\"\"/e\"\"\n", "\"/e\"", "", "new\n"},
+        {"a quote on one side only stays", "USI_ENGINE:\"/e\n", "\"/e", "", "new\n"},
+        {"quotes inside the path stay", "USI_ENGINE:/my \"best\" e\n", "/my \"best\" e", "", "new\n"},
+        {"empty quotes name no program", "USI_ENGINE:/a\nUSI_ENGINE:\" \"\n", "/a", "", "new\n"},
         {"keys are case-sensitive and start the line", "usi_engine:/a\n USI_ENGINE:/b\nCOMMAND_BEGIN:\n USI_OPTION:a=1\n",
          "", "", "new\n USI_OPTION:a=1\n"},
     };
@@ -132,11 +147,90 @@ TEST_F(SettingsTest, TooManyUsiOptionsKeepThoseThatFitAndWarnOnce) {
     std::string option = "USI_OPTION:" + std::string(990, 'n') + "=1\n";  // 993 bytes stored
     std::string file;
     for (int i = 0; i < 6; ++i) file += option;
+    file += "USI_ENGINE:/e\n";
     std::string err;
     Outcome outcome = readFrom(file, nullptr, &err);
     EXPECT_EQ(outcome.usiOptions.size(), 4u * 993u);
     EXPECT_EQ(err.find("WARNING"), err.rfind("WARNING"));
     EXPECT_NE(err.find("WARNING: marvek.cfg line 5: the USI options exceed"), std::string::npos) << err;
+}
+
+TEST_F(SettingsTest, UsiOptionsWithoutAUsiEngineAreNamedInOneWarningAndNotEchoed) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string warning;  // empty: the options are used
+    };
+    const std::string used = ": USI_OPTION is used only with a USI engine, and no USI_ENGINE: line names one, so ";
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "USI_OPTION:o" + std::to_string(i) + "=1\n";
+    const std::vector<Case> cases = {
+        {"one line", "PRIORITY:1\nUSI_OPTION:Skill Level=3\n",
+         "WARNING: marvek.cfg line 2" + used + "the line is ignored; add USI_ENGINE:<program> to play a USI engine, "
+         "or remove it\n"},
+        {"several, a bad one apart", "USI_OPTION:a=1\nUSI_OPTION:bad\n#\nUSI_OPTION:b=2\nUSI_OPTION:c=3\n",
+         "WARNING: marvek.cfg line 1 (and 4, 5)" + used + "these lines are ignored; add USI_ENGINE:<program> to play a "
+         "USI engine, or remove them\n"},
+        {"many: the list ends where the warning would grow too long", many,
+         "WARNING: marvek.cfg line 1 (and 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, "
+         "23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, ...)" + used + "these lines are ignored; "
+         "add USI_ENGINE:<program> to play a USI engine, or remove them\n"},
+        {"an engine after them uses them", "USI_OPTION:a=1\nUSI_ENGINE:/e\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string err;
+        Outcome outcome = readFrom(c.file, nullptr, &err);
+        std::string warnings = err.substr(0, err.find("set Thread Priority to : "));
+        if (c.warning.empty()) {
+            EXPECT_EQ(outcome.usiOptions, "a=1\n");
+            EXPECT_NE(err.find("set USI Option to : a=1\n"), std::string::npos) << err;
+            EXPECT_EQ(warnings, "");
+            continue;
+        }
+        EXPECT_EQ(outcome.usiOptions, "");
+        EXPECT_EQ(err.find("set USI Option"), std::string::npos) << err;
+        EXPECT_TRUE(warnings.ends_with(c.warning)) << warnings;
+        EXPECT_EQ(countOf(warnings, "USI_OPTION is used only"), 1u) << warnings;
+    }
+}
+
+// A UTF-8 byte-order mark at the very start (Notepad's "UTF-8") is no part of
+// the first line; anywhere else it is.
+TEST_F(SettingsTest, AByteOrderMarkAtTheStartIsSkipped) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::int32_t priority;
+        std::string usiEngine;
+        std::string warning;  // the start of the one warning, or empty
+    };
+    const std::vector<Case> cases = {
+        {"a key on the first line", bom + "PRIORITY:2\r\nMONITOR_INTERVAL:5\r\n", 2, "", ""},
+        {"a USI engine on the first line", bom + "USI_ENGINE:/e\n", -15, "/e", ""},
+        {"the mark alone", bom, -15, "", ""},
+        {"a mark on the second line", "PRIORITY:1\n" + bom + "PRIORITY:2\n", 1, "",
+         "WARNING: marvek.cfg line 2: \"" + bom + "PRIORITY:2\" is ignored"},
+        {"two marks: the second is text", bom + bom + "PRIORITY:2\n", -15, "",
+         "WARNING: marvek.cfg line 1: \"" + bom + "PRIORITY:2\" is ignored"},
+        {"a mark cut short", "\xEF\xBBPRIORITY:2\n", -15, "", "WARNING: marvek.cfg line 1: \"\xEF\xBBPRIORITY:2\""},
+        {"a short file", "\xEF\xBB", -15, "", "WARNING: marvek.cfg line 1: \"\xEF\xBB\" is ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string err;
+        Outcome outcome = readFrom(c.file, nullptr, &err);
+        EXPECT_EQ(outcome.priority, c.priority);
+        EXPECT_EQ(outcome.usiEngine, c.usiEngine);
+        std::string warnings = err.substr(0, err.find("set Thread Priority to : "));
+        if (c.warning.empty()) {
+            EXPECT_EQ(warnings, "");
+        } else {
+            EXPECT_TRUE(warnings.starts_with(c.warning)) << warnings;
+            EXPECT_EQ(countOf(warnings, "WARNING"), 1u) << warnings;
+        }
+    }
 }
 
 // The warnings that come before the echo, one per line; the values stay what

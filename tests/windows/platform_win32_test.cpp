@@ -206,8 +206,8 @@ TEST_F(Win32ChildTest, PriorityLevelsMapToClassesBelowRealtime) {
     }
 }
 
-// The failure box needs a display; CTest runs this program without one, so
-// MessageBoxA returns at once instead of waiting for a click.
+// startChild shows no box of its own (the dialects do): a failed start only
+// says where it looked.
 TEST_F(Win32ChildTest, AMissingProgramNamesThePlacesSearched) {
     char searched[512] = "";
     ChildProcess missing;
@@ -223,6 +223,45 @@ TEST_F(Win32ChildTest, AMissingProgramNamesThePlacesSearched) {
     std::string expected = std::string("the directory of marvek.exe (") + own + "), the current directory (" +
                            current + "), the Windows system directories and PATH";
     EXPECT_EQ(std::string(searched), expected);
+}
+
+// What --check and the USI start rely on: a program file told apart from a
+// text file, a directory and nothing, without running it, and bonanza.exe
+// found where startChild would find it.
+TEST_F(Win32ChildTest, AProgramFileIsToldApartWithoutRunningIt) {
+    char own[MAX_PATH + 1];
+    ASSERT_TRUE(ownDirectory(own, sizeof own));
+    char module[MAX_PATH + 1];
+    ASSERT_GT(GetModuleFileNameA(nullptr, module, sizeof module), 0u);
+    *std::strrchr(module, '\\') = '\0';
+    EXPECT_STREQ(own, module);
+    EXPECT_STREQ(programExtension(), ".exe");
+
+    const std::string child = std::string(own) + "\\" + CHILD;
+    writeFile("notes.exe", "no program\r\n");
+    CreateDirectoryA("engines", nullptr);
+    struct Case {
+        std::string path;
+        ProgramFile expected;
+    };
+    const Case cases[] = {
+        {child, ProgramFile::Runnable},
+        {"notes.exe", ProgramFile::NotAProgram},
+        {"engines", ProgramFile::Directory},
+        {"missing.exe", ProgramFile::Missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(inspectProgramFile(c.path.c_str()), c.expected);
+    }
+
+    char found[MAX_PATH + 1] = "";
+    char searched[1024] = "";
+    EXPECT_EQ(findProgramAsStarted(CHILD, found, sizeof found, searched, sizeof searched), ProgramFile::Runnable);
+    EXPECT_STREQ(found, child.c_str());
+    EXPECT_EQ(std::string(searched).find("the directory of marvek.exe ("), 0u) << searched;
+    EXPECT_EQ(findProgramAsStarted("marvek-no-such-engine.exe", found, sizeof found, searched, sizeof searched),
+              ProgramFile::Missing);
 }
 
 using Win32FileTest = TempDirTest;

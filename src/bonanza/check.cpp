@@ -1,0 +1,46 @@
+#include "bonanza/check.h"
+
+#include <cstdio>
+
+#include "bonanza/dialect.h"
+#include "platform/process.h"
+#include "text/format.h"
+
+namespace marvek {
+
+void checkBonanza(EngineCheck& result) {
+    std::printf("engine: %s %s (marvek.cfg names no USI_ENGINE)\n", BONANZA_PROGRAM, BONANZA_ARGUMENT);
+    char found[LINE_BUFFER_SIZE] = "";
+    char searched[LINE_BUFFER_SIZE] = "";
+    platform::ProgramFile state =
+        platform::findProgramAsStarted(BONANZA_PROGRAM, found, sizeof found, searched, sizeof searched);
+    switch (state) {
+        case platform::ProgramFile::Runnable:
+            std::printf("  found %s, a program for this system; not started here, as it writes its own files where "
+                        "it runs\n", found);
+            formatInto(result.summary, sizeof result.summary, "%s is there and can be run", found);
+            result.works = true;
+            return;
+        case platform::ProgramFile::Missing:
+        case platform::ProgramFile::Directory:
+            formatInto(result.summary, sizeof result.summary,
+                          "%s is not there: looked for it in %s; put it (and its files) into the engine directory, "
+                          "or name a USI engine with USI_ENGINE: in marvek.cfg", BONANZA_PROGRAM, searched);
+            break;
+        case platform::ProgramFile::NotExecutable:
+            formatInto(result.summary, sizeof result.summary, "found %s, but it is not executable: chmod +x %s",
+                          found, found);
+            break;
+        case platform::ProgramFile::NotAProgram:
+            formatInto(result.summary, sizeof result.summary,
+                          "found %s, but it is not a program for this system: put a build of the engine for this "
+                          "system there", found);
+            break;
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "ERROR: %s\n", result.summary);
+    std::fflush(stderr);
+    result.works = false;
+}
+
+}  // namespace marvek
