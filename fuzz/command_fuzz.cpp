@@ -1,14 +1,16 @@
 // command.g2b rewritten by the GUI any number of times with any bytes, each
-// time polled and dispatched as in one cycle of the bridge. The engine's
-// input is a real pipe, read back after each cycle: it must carry exactly
-// what the GUI line asks for, and the state must follow.
+// time parsed in memory and dispatched as in one cycle of the bridge. The
+// engine's input is a real pipe, read back after each cycle: it must carry
+// exactly what the GUI line asks for, and the state must follow.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -18,79 +20,119 @@
 
 using namespace marvek;
 using marvek::fuzz::check;
+using marvek::fuzz::fail;
 
 namespace {
 
+// What the GUI's lines should have done so far, read plainly. The fuzzer
+// takes no coverage from this reading (it is the measure, not what is
+// measured), and without it the reading costs little beside the bridge's.
+struct Model {
+    std::string last;  // the line taken last
+    char sideMark = '+';
+    BridgeState state = BridgeState::Idle;
+};
+
 // The first line as the bridge reads it: CRs dropped, at most
 // LINE_BUFFER_SIZE - 1 characters, taken as a C string.
-std::string firstLine(std::string_view file) {
-    std::string line;
+[[clang::no_sanitize("coverage")]] std::string firstLine(std::string_view file) {
+    static char line[LINE_BUFFER_SIZE];
+    std::size_t length = 0;
     for (char c : file) {
-        if (c == '\n' || line.size() == LINE_BUFFER_SIZE - 1) break;
-        if (c != '\r') line += c;
+        if (c == '\n' || length == LINE_BUFFER_SIZE - 1) break;
+        if (c != '\r') line[length++] = c;
     }
-    return line.substr(0, line.find('\0'));
+    std::string_view text(line, length);
+    return std::string(text.substr(0, text.find('\0')));
 }
 
+// What the engine should get from one rewrite of the file, the model moved
+// on by it.
+[[clang::no_sanitize("coverage")]] std::string expectedFrom(std::string_view file, Model& model,
+                                                           const char* initCommand) {
+    std::string line = firstLine(file);
+    if (line.empty() || line == model.last) return {};
+    model.last = line;
+    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (line[0] == '+' || line[0] == '-') {
+        model.sideMark = line[0];
+        return line.substr(1) + "\n";
+    }
+    if (line.starts_with("%TORYO")) return "%TORYO\n";
+    if (line.starts_with("/NEW")) {
+        model.state = BridgeState::Initializing;
+        model.last.clear();
+        return initCommand;
+    }
+    if (line.starts_with("/EXIT")) model.state = BridgeState::Exiting;
+    if (line.starts_with("/MOVE")) return "move\n";
+    return {};
+}
+
+// What the pipe holds. A dispatch writes a few KB at most, all of it before
+// this is called, so one read nearly always takes it all.
 std::string drain(int reader) {
     std::string bytes;
-    char buffer[4096];
-    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+    static char buffer[1 << 16];
+    for (ssize_t n = static_cast<ssize_t>(sizeof buffer); n == static_cast<ssize_t>(sizeof buffer);) {
+        n = read(reader, buffer, sizeof buffer);
+        if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    }
     return bytes;
 }
+
+// What a dispatch says on stderr ("Initialize... ", "PLAYER RESIGNED.")
+// goes to /dev/null instead of the fuzzer's log. The bridge writes it
+// through the C library's stderr, so swapping that stream costs no system
+// call; libFuzzer and the sanitizers write through handles of their own and
+// stay heard.
+struct Silence {
+    Silence() {
+        static std::FILE* nowhere = std::fopen("/dev/null", "w");
+        saved = stderr;
+        stderr = nowhere;
+    }
+    ~Silence() { stderr = saved; }
+    std::FILE* saved;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     marvek::fuzz::enterScratchDirectory("bonanza");
     FuzzedDataProvider input(data, size);
-    int engineInput[2];
-    if (pipe2(engineInput, O_CLOEXEC) != 0) marvek::fuzz::fail("no pipe", "");
-    fcntl(engineInput[0], F_SETFL, O_NONBLOCK);
-
-    auto context = std::make_unique<BridgeContext>();
+    // The pipe and the context serve every input: both are left as they
+    // were found (the pipe empty, the context made afresh), and fresh ones
+    // for each would cost more than the input's cycles.
+    static int engineInput[2] = {-1, -1};
+    if (engineInput[0] < 0) {
+        if (pipe2(engineInput, O_CLOEXEC) != 0) marvek::fuzz::fail("no pipe", "");
+        fcntl(engineInput[0], F_SETFL, O_NONBLOCK);
+    }
+    static BridgeContext* context = new BridgeContext;
+    std::destroy_at(context);
+    std::construct_at(context);
     setDefaultSettings(context->settings);
     chooseEngineDialect(*context);
     context->engine.process.inputWriter = engineInput[1];
-    std::string last;
-    char sideMark = '+';
-    BridgeState state = BridgeState::Idle;
-    while (input.remaining_bytes() > 0 && state != BridgeState::Exiting) {
+    Model model;
+    while (input.remaining_bytes() > 0 && model.state != BridgeState::Exiting) {
         std::string file = input.ConsumeRandomLengthString(2 * LINE_BUFFER_SIZE);
-        marvek::fuzz::writeWholeFile(COMMAND_FILE, file);
-        marvek::fuzz::Capture err(2);
-        if (pollCommandFile(context->work, context->lastCommand) == 1) dispatchCommand(*context);
-        err.finish();
-
-        std::string line = firstLine(file);
-        std::string expected;
-        if (!line.empty() && line != last) {
-            last = line;
-            for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            if (line[0] == '+' || line[0] == '-') {
-                sideMark = line[0];
-                expected = line.substr(1) + "\n";
-            } else if (line.starts_with("%TORYO")) {
-                expected = "%TORYO\n";
-            } else if (line.starts_with("/NEW")) {
-                expected = context->settings.initCommand;
-                state = BridgeState::Initializing;
-                last.clear();
-            } else if (line.starts_with("/EXIT")) {
-                state = BridgeState::Exiting;
-            } else if (line.starts_with("/MOVE")) {
-                expected = "move\n";
-            }
+        bool taken = parseCommandFile(file, context->work, context->lastCommand) == 1;
+        if (taken) {
+            Silence quiet;
+            dispatchCommand(*context);
         }
-        std::string sent = drain(engineInput[0]);
-        check(sent == expected, "the engine gets what the GUI line asks for", sent + " | expected | " + expected);
-        check(context->state == state, "the state follows the GUI line", line);
-        check(context->sessions.bonanza.sideMark[0] == sideMark && context->sessions.bonanza.sideMark[1] == '\0', "the side mark is the last move's sign",
-              line);
-        check(last == context->lastCommand, "the line taken is remembered as it was written", last);
+
+        std::string expected = expectedFrom(file, model, context->settings.initCommand);
+        // Only a dispatch writes to the pipe: without one it holds nothing.
+        std::string sent = taken ? drain(engineInput[0]) : std::string();
+        if (sent != expected) fail("the engine gets what the GUI line asks for", sent + " | expected | " + expected);
+        check(context->state == model.state, "the state follows the GUI line", file);
+        check(context->sessions.bonanza.sideMark[0] == model.sideMark && context->sessions.bonanza.sideMark[1] == '\0',
+              "the side mark is the last move's sign", file);
+        check(model.last == context->lastCommand, "the line taken is remembered as it was written", model.last);
     }
     endTranscript(*context, false);
-    close(engineInput[0]);
-    close(engineInput[1]);
     return 0;
 }

@@ -19,18 +19,7 @@ constexpr std::string_view END_KEY = "COMMAND_END:";
 constexpr std::string_view USI_ENGINE_KEY = "USI_ENGINE:";
 constexpr std::string_view USI_OPTION_KEY = "USI_OPTION:";
 constexpr std::string_view BLANKS = " \t";
-
-// What the reading of one file has to remember from line to line.
-struct ReadState {
-    int lineNumber = 0;
-    bool inBlock = false;
-    bool blockFull = false;    // the engine commands have been cut; warned once
-    bool optionsFull = false;  // the USI options have been cut; warned once
-    // The lines of the USI options, for the warning when no USI engine uses them.
-    int firstOptionLine = 0;
-    char laterOptionLines[128] = "";  // ", 5, 9"
-    bool optionLinesCut = false;
-};
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 void copyText(char* target, const char* text) {
     std::snprintf(target, LINE_BUFFER_SIZE, "%s", text);
@@ -52,175 +41,204 @@ std::string_view trimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
 }
 
-// One warning line on stderr, naming the line of marvek.cfg; the message
-// says what was wrong and what to do about it.
-__attribute__((format(printf, 2, 3))) void warnAtLine(int lineNumber, const char* format, ...) {
-    std::fprintf(stderr, "WARNING: marvek.cfg line %d: ", lineNumber);
+// The bridge's console is stderr; the fuzz target and the tests read the
+// same text from a buffer, which is cut rather than overrun.
+void writeConsole(SettingsConsole& console, const char* format, va_list arguments) {
+    if (console.buffer == nullptr) {
+        std::vfprintf(stderr, format, arguments);
+        return;
+    }
+    std::size_t room = console.size - console.used;
+    if (room == 0) {
+        console.cut = true;
+        return;
+    }
+    int written = std::vsnprintf(console.buffer + console.used, room, format, arguments);
+    if (written < 0 || static_cast<std::size_t>(written) >= room) {
+        console.cut = true;
+        console.used = console.size - 1;
+        console.buffer[console.used] = '\0';  // not every C library ends a cut text
+    } else {
+        console.used += static_cast<std::size_t>(written);
+    }
+}
+
+// One character, with no formatting to pay for.
+void putConsole(SettingsConsole& console, char c) {
+    if (console.buffer == nullptr) {
+        std::fputc(c, stderr);
+    } else if (console.used + 1 < console.size) {
+        console.buffer[console.used++] = c;
+        console.buffer[console.used] = '\0';
+    } else {
+        console.cut = true;
+    }
+}
+
+__attribute__((format(printf, 2, 3))) void say(SettingsConsole& console, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
+    writeConsole(console, format, arguments);
     va_end(arguments);
-    std::fputc('\n', stderr);
+}
+
+// One warning line, naming the line of marvek.cfg; the message says what
+// was wrong and what to do about it.
+__attribute__((format(printf, 2, 3))) void warnAtLine(SettingsReading& reading, const char* format, ...) {
+    say(*reading.console, "WARNING: marvek.cfg line %d: ", reading.lineNumber);
+    va_list arguments;
+    va_start(arguments, format);
+    writeConsole(*reading.console, format, arguments);
+    va_end(arguments);
+    putConsole(*reading.console, '\n');
 }
 
 // The number behind a key, with a warning when it is probably not what the
 // user meant; the value stays what the file format gives.
-std::int32_t readNumber(const char* line, std::string_view key, const char* name, const char* example,
-                        int lineNumber) {
+std::int32_t readNumber(SettingsReading& reading, const char* line, std::string_view key, const char* name,
+                        const char* example) {
     SettingNumber number = parseSettingNumber(line + key.size());
     if (!number.hasDigits) {
-        warnAtLine(lineNumber, "\"%.60s\" holds no number, so the %s is 0; write a decimal number right behind the key, "
+        warnAtLine(reading, "\"%.60s\" holds no number, so the %s is 0; write a decimal number right behind the key, "
                    "e.g. %s", line, name, example);
     } else if (number.clamped) {
-        warnAtLine(lineNumber, "\"%.60s\" is out of range, so the %s is %d; write a number from %d to %d", line, name,
+        warnAtLine(reading, "\"%.60s\" is out of range, so the %s is %d; write a number from %d to %d", line, name,
                    static_cast<int>(number.value), std::numeric_limits<std::int32_t>::min(),
                    std::numeric_limits<std::int32_t>::max());
     }
     return number.value;
 }
 
-void readUsiEngine(BridgeSettings& settings, std::string_view text, int lineNumber) {
+void readUsiEngine(SettingsReading& reading, std::string_view text) {
     std::string_view program = trimBlanks(text.substr(USI_ENGINE_KEY.size()));
     // Explorer's "Copy as path" puts a path in double quotes.
     if (program.size() >= 2 && program.front() == '"' && program.back() == '"') {
         program = trimBlanks(program.substr(1, program.size() - 2));
     }
     if (program.empty()) {
-        warnAtLine(lineNumber, "USI_ENGINE: names no program, so the line is ignored; write the engine's path right "
+        warnAtLine(reading, "USI_ENGINE: names no program, so the line is ignored; write the engine's path right "
                    "behind the key, e.g. USI_ENGINE:/usr/games/fairy-stockfish");
         return;
     }
+    BridgeSettings& settings = *reading.settings;
     std::snprintf(settings.usiEngine, sizeof settings.usiEngine, "%.*s", static_cast<int>(program.size()),
                   program.data());
 }
 
 // Each line number whole; where the list has no room left, "..." ends it.
-void noteOptionLine(ReadState& state) {
-    if (state.firstOptionLine == 0) {
-        state.firstOptionLine = state.lineNumber;
+void noteOptionLine(SettingsReading& reading) {
+    if (reading.firstOptionLine == 0) {
+        reading.firstOptionLine = reading.lineNumber;
         return;
     }
-    if (state.optionLinesCut) return;
+    if (reading.optionLinesCut) return;
     char number[16];
-    int length = std::snprintf(number, sizeof number, ", %d", state.lineNumber);
-    std::size_t used = std::strlen(state.laterOptionLines);
-    if (length < 0 || used + static_cast<std::size_t>(length) + sizeof ", ..." > sizeof state.laterOptionLines) {
-        std::memcpy(state.laterOptionLines + used, ", ...", sizeof ", ...");
-        state.optionLinesCut = true;
+    int length = std::snprintf(number, sizeof number, ", %d", reading.lineNumber);
+    std::size_t used = std::strlen(reading.laterOptionLines);
+    if (length < 0 || used + static_cast<std::size_t>(length) + sizeof ", ..." > sizeof reading.laterOptionLines) {
+        std::memcpy(reading.laterOptionLines + used, ", ...", sizeof ", ...");
+        reading.optionLinesCut = true;
         return;
     }
-    std::memcpy(state.laterOptionLines + used, number, static_cast<std::size_t>(length) + 1);
+    std::memcpy(reading.laterOptionLines + used, number, static_cast<std::size_t>(length) + 1);
 }
 
-void readUsiOption(BridgeSettings& settings, ReadState& state, std::string_view text) {
+// Options are a USI engine's: without one they would be echoed as set and
+// never used.
+void dropOptionsWithoutEngine(SettingsReading& reading) {
+    BridgeSettings& settings = *reading.settings;
+    if (settings.usiEngine[0] != '\0' || reading.firstOptionLine == 0) return;
+    bool several = reading.laterOptionLines[0] != '\0';
+    say(*reading.console,
+        "WARNING: marvek.cfg line %d%s%s%s: USI_OPTION is used only with a USI engine, and no USI_ENGINE: line names "
+        "one, so %s ignored; add USI_ENGINE:<program> to play a USI engine, or remove %s\n",
+        reading.firstOptionLine, several ? " (and " : "", several ? reading.laterOptionLines + 2 : "",
+        several ? ")" : "", several ? "these lines are" : "the line is", several ? "them" : "it");
+    settings.usiOptions[0] = '\0';
+}
+
+void readUsiOption(SettingsReading& reading, std::string_view text) {
     std::string_view option = text.substr(USI_OPTION_KEY.size());
     std::size_t equals = option.find('=');
     std::string_view name = trimBlanks(option.substr(0, equals));
     if (equals == std::string_view::npos || name.empty()) {
-        warnAtLine(state.lineNumber, "\"%.60s\" %s, so the line is ignored; write USI_OPTION:<name>=<value>, "
+        warnAtLine(reading, "\"%.60s\" %s, so the line is ignored; write USI_OPTION:<name>=<value>, "
                    "e.g. USI_OPTION:Skill Level=3", text.data(),
                    equals == std::string_view::npos ? "has no \"=\"" : "has no name before \"=\"");
         return;
     }
     std::string_view value = trimBlanks(option.substr(equals + 1));
-    noteOptionLine(state);
+    noteOptionLine(reading);
     char joined[LINE_BUFFER_SIZE];
     std::snprintf(joined, sizeof joined, "%.*s=%.*s", static_cast<int>(name.size()), name.data(),
                   static_cast<int>(value.size()), value.data());
-    if (!state.optionsFull && !appendLine(settings.usiOptions, joined)) {
-        state.optionsFull = true;
-        warnAtLine(state.lineNumber, "the USI options exceed %d bytes, so \"%.40s\" and the options after it are left "
+    if (!reading.optionsFull && !appendLine(reading.settings->usiOptions, joined)) {
+        reading.optionsFull = true;
+        warnAtLine(reading, "the USI options exceed %d bytes, so \"%.40s\" and the options after it are left "
                    "out; remove or shorten USI_OPTION lines", static_cast<int>(LINE_BUFFER_SIZE - 1), joined);
     }
 }
 
-bool isSettingKey(std::string_view text) {
-    return text.starts_with(PRIORITY_KEY) || text.starts_with(INTERVAL_KEY);
+enum class Key { None, UsiEngine, UsiOption, Priority, Interval, Begin, End };
+
+// The key a line starts with. No key starts another, so one look at the
+// first letter leaves one comparison at most; most lines (engine commands,
+// mistakes) start with no key's letter, and the fuzz target reads millions.
+// `text` is not empty.
+Key keyOf(std::string_view text) {
+    switch (text.front()) {
+        case 'U':
+            if (text.starts_with(USI_ENGINE_KEY)) return Key::UsiEngine;
+            return text.starts_with(USI_OPTION_KEY) ? Key::UsiOption : Key::None;
+        case 'P':
+            return text.starts_with(PRIORITY_KEY) ? Key::Priority : Key::None;
+        case 'M':
+            return text.starts_with(INTERVAL_KEY) ? Key::Interval : Key::None;
+        case 'C':
+            if (text.starts_with(BEGIN_KEY)) return Key::Begin;
+            return text.starts_with(END_KEY) ? Key::End : Key::None;
+        default:
+            return Key::None;
+    }
 }
 
-void readLine(BridgeSettings& settings, ReadState& state, const char* line) {
+// One whole line, taken as a C string: nothing after a NUL counts.
+void readLine(SettingsReading& reading, const char* line) {
+    BridgeSettings& settings = *reading.settings;
     std::string_view text(line);
     if (text.empty() || text.front() == '#') return;
+    Key key = keyOf(text);
     // The USI keys act wherever they stand and are never engine commands.
-    if (text.starts_with(USI_ENGINE_KEY)) return readUsiEngine(settings, text, state.lineNumber);
-    if (text.starts_with(USI_OPTION_KEY)) return readUsiOption(settings, state, text);
-    if (text.starts_with(PRIORITY_KEY)) {
-        settings.priority = readNumber(line, PRIORITY_KEY, "priority", "PRIORITY:-15", state.lineNumber);
+    if (key == Key::UsiEngine) return readUsiEngine(reading, text);
+    if (key == Key::UsiOption) return readUsiOption(reading, text);
+    if (key == Key::Priority) {
+        settings.priority = readNumber(reading, line, PRIORITY_KEY, "priority", "PRIORITY:-15");
     }
-    if (text.starts_with(INTERVAL_KEY)) {
-        settings.monitorInterval =
-            readNumber(line, INTERVAL_KEY, "monitor interval", "MONITOR_INTERVAL:1000", state.lineNumber);
+    if (key == Key::Interval) {
+        settings.monitorInterval = readNumber(reading, line, INTERVAL_KEY, "monitor interval", "MONITOR_INTERVAL:1000");
     }
-    if (text.starts_with(BEGIN_KEY)) {
-        state.inBlock = true;
-    } else if (text.starts_with(END_KEY)) {
-        state.inBlock = false;
-    } else if (state.inBlock) {
-        if (!state.blockFull && !appendLine(settings.initCommand, text)) {
-            state.blockFull = true;
-            warnAtLine(state.lineNumber, "the engine commands exceed %d bytes, so \"%.40s\" and the commands after "
+    if (key == Key::Begin) {
+        reading.inBlock = true;
+    } else if (key == Key::End) {
+        reading.inBlock = false;
+    } else if (reading.inBlock) {
+        if (!reading.blockFull && !appendLine(settings.initCommand, text)) {
+            reading.blockFull = true;
+            warnAtLine(reading, "the engine commands exceed %d bytes, so \"%.40s\" and the commands after "
                        "it are left out; shorten the block between COMMAND_BEGIN: and COMMAND_END:",
                        static_cast<int>(LINE_BUFFER_SIZE - 1), line);
         }
-    } else if (!isSettingKey(text) && !trimBlanks(text).empty()) {
-        warnAtLine(state.lineNumber, "\"%.60s\" is ignored: outside COMMAND_BEGIN: ... COMMAND_END: a line is a "
+    } else if (key != Key::Priority && key != Key::Interval && !trimBlanks(text).empty()) {
+        warnAtLine(reading, "\"%.60s\" is ignored: outside COMMAND_BEGIN: ... COMMAND_END: a line is a "
                    "setting, a comment (#) or blank, and keys are upper case, case-sensitive and start the line "
                    "(PRIORITY:, MONITOR_INTERVAL:, COMMAND_BEGIN:, USI_ENGINE:, USI_OPTION:)", line);
     }
 }
 
-// Notepad saves a file as UTF-8 with a byte-order mark at its start; the
-// first line is read as written. A mark anywhere else is text like any other.
-void skipByteOrderMark(std::FILE* file) {
-    unsigned char head[3];
-    if (std::fread(head, 1, sizeof head, file) == sizeof head && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
-        return;
-    }
-    std::fseek(file, 0, SEEK_SET);
-}
-
-// Options are a USI engine's: without one they would be echoed as set and
-// never used.
-void dropOptionsWithoutEngine(BridgeSettings& settings, const ReadState& state) {
-    if (settings.usiEngine[0] != '\0' || state.firstOptionLine == 0) return;
-    bool several = state.laterOptionLines[0] != '\0';
-    std::fprintf(stderr,
-                 "WARNING: marvek.cfg line %d%s%s%s: USI_OPTION is used only with a USI engine, and no USI_ENGINE: "
-                 "line names one, so %s ignored; add USI_ENGINE:<program> to play a USI engine, or remove %s\n",
-                 state.firstOptionLine, several ? " (and " : "", several ? state.laterOptionLines + 2 : "",
-                 several ? ")" : "", several ? "these lines are" : "the line is", several ? "them" : "it");
-    settings.usiOptions[0] = '\0';
-}
-
-void readSettingsFile(BridgeSettings& settings, std::FILE* file) {
-    std::printf("read: marvek.cfg\n");
-    copyText(settings.initCommand, "new\n");
-    skipByteOrderMark(file);
-    ReadState state;
-    char line[LINE_BUFFER_SIZE];
-    for (;;) {
-        LineRead read = readTextLine(file, line, sizeof line);
-        if (!read.gotLine) break;
-        // A line too long for the buffer is taken by its first part only, so
-        // its rest can never pass for a key of its own.
-        if (!read.endedByLf) skipRestOfLine(file);
-        ++state.lineNumber;
-        readLine(settings, state, line);
-    }
-    dropOptionsWithoutEngine(settings, state);
-}
-
-void echoSettings(const BridgeSettings& settings) {
-    std::fprintf(stderr, "set Thread Priority to : %d\n", static_cast<int>(settings.priority));
-    std::fprintf(stderr, "set Monitor Interval to : %d\n", static_cast<int>(settings.monitorInterval));
-    std::fprintf(stderr, "set Init-Command to :\n%s", settings.initCommand);
-    if (settings.usiEngine[0] != '\0') std::fprintf(stderr, "set USI Engine to : %s\n", settings.usiEngine);
-    std::string_view options(settings.usiOptions);
-    while (!options.empty()) {
-        std::size_t end = options.find('\n');
-        std::fprintf(stderr, "set USI Option to : %.*s\n", static_cast<int>(end), options.data());
-        options.remove_prefix(end + 1);
-    }
+void takeGatheredLine(SettingsReading& reading) {
+    ++reading.lineNumber;
+    readLine(reading, reading.line);
+    reading.gather = LineGather{};
 }
 
 }  // namespace
@@ -251,8 +269,89 @@ SettingNumber parseSettingNumber(const char* text) {
     return number;
 }
 
+void beginSettings(SettingsReading& reading, BridgeSettings& settings, SettingsConsole& console) {
+    reading.settings = &settings;
+    reading.console = &console;
+    reading.gather = LineGather{};
+    reading.lineNumber = 0;
+    reading.inBlock = false;
+    reading.blockFull = false;
+    reading.optionsFull = false;
+    reading.atStart = true;
+    reading.markMatched = 0;
+    reading.firstOptionLine = 0;
+    reading.laterOptionLines[0] = '\0';
+    reading.optionLinesCut = false;
+    // A file that can be read replaces the whole block; "new" always leads.
+    copyText(settings.initCommand, "new\n");
+}
+
+namespace {
+
+void feedLines(SettingsReading& reading, std::string_view bytes) {
+    while (!bytes.empty()) {
+        bytes.remove_prefix(gatherLine(reading.gather, reading.line, sizeof reading.line, bytes));
+        if (reading.gather.ended) takeGatheredLine(reading);
+    }
+}
+
+// What looked like the start of a byte-order mark and was not: text.
+void endStart(SettingsReading& reading) {
+    reading.atStart = false;
+    feedLines(reading, BYTE_ORDER_MARK.substr(0, reading.markMatched));
+}
+
+}  // namespace
+
+// Notepad saves a file as UTF-8 with a byte-order mark at its start: it is
+// held back until it is whole, and skipped, so the first line reads as
+// written; bytes that only began like it are text.
+void feedSettings(SettingsReading& reading, std::string_view bytes) {
+    while (reading.atStart && !bytes.empty()) {
+        if (bytes.front() != BYTE_ORDER_MARK[reading.markMatched]) {
+            endStart(reading);
+            break;
+        }
+        bytes.remove_prefix(1);
+        if (++reading.markMatched == BYTE_ORDER_MARK.size()) reading.atStart = false;
+    }
+    feedLines(reading, bytes);
+}
+
+void finishSettings(SettingsReading& reading) {
+    if (reading.atStart) endStart(reading);
+    // The last line needs no LF; any byte at all makes it a line.
+    if (reading.gather.started) takeGatheredLine(reading);
+    dropOptionsWithoutEngine(reading);
+}
+
+void echoSettings(const BridgeSettings& settings, SettingsConsole& console) {
+    say(console, "set Thread Priority to : %d\n", static_cast<int>(settings.priority));
+    say(console, "set Monitor Interval to : %d\n", static_cast<int>(settings.monitorInterval));
+    say(console, "set Init-Command to :\n%s", settings.initCommand);
+    if (settings.usiEngine[0] != '\0') say(console, "set USI Engine to : %s\n", settings.usiEngine);
+    std::string_view options(settings.usiOptions);
+    while (!options.empty()) {
+        std::size_t end = options.find('\n');
+        say(console, "set USI Option to : %.*s\n", static_cast<int>(end), options.data());
+        options.remove_prefix(end + 1);
+    }
+}
+
+void parseSettings(BridgeSettings& settings, std::string_view bytes, SettingsConsole& console) {
+    SettingsReading reading;
+    beginSettings(reading, settings, console);
+    feedSettings(reading, bytes);
+    finishSettings(reading);
+    echoSettings(settings, console);
+}
+
 void readSettings(BridgeSettings& settings) {
+    SettingsConsole console;  // stderr
     std::FILE* file = platform::openSharedFile(settings.configPath, platform::FileMode::Read);
+    // Unbuffered: each piece is read straight into the chunk below, and the C
+    // library allocates no buffer of its own.
+    if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
     if (file != nullptr && platform::fileLength(file) < 0) {  // a directory is no file to read
         std::fclose(file);
         file = nullptr;
@@ -260,10 +359,19 @@ void readSettings(BridgeSettings& settings) {
     if (file == nullptr) {
         std::printf("can't read: marvek.cfg\nuse default setting of marvek.exe\n");
     } else {
-        readSettingsFile(settings, file);
+        std::printf("read: marvek.cfg\n");
+        SettingsReading reading;
+        beginSettings(reading, settings, console);
+        char chunk[4096];
+        std::size_t got = sizeof chunk;
+        while (got == sizeof chunk) {  // a short read is the end of the file (or an error)
+            got = std::fread(chunk, 1, sizeof chunk, file);
+            feedSettings(reading, std::string_view(chunk, got));
+        }
+        finishSettings(reading);
         std::fclose(file);
     }
-    echoSettings(settings);
+    echoSettings(settings, console);
 }
 
 }  // namespace marvek

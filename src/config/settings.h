@@ -1,7 +1,9 @@
 // The bridge's settings: their defaults and the reader of marvek.cfg.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "text/text_file.h"
 
@@ -25,12 +27,56 @@ inline constexpr const char* DEFAULT_INIT_COMMAND =
 // Stores the defaults into every field.
 void setDefaultSettings(BridgeSettings& settings);
 
-// Reads the file named by settings.configPath over the settings, then echoes
-// the settings in force on stderr. A line that is probably a mistake (a
-// number without digits or out of range, an unknown line outside the command
-// block, a USI key without its value) gets a warning on stderr before the
-// echo; the values stay what the file gives.
+// Where the reading of marvek.cfg writes its warnings and the echo: stderr,
+// or a caller's buffer, filled no further than its size.
+struct SettingsConsole {
+    char* buffer = nullptr;  // null: stderr
+    std::size_t size = 0;    // the buffer's capacity, its NUL included
+    std::size_t used = 0;    // characters written so far
+    bool cut = false;        // some text did not fit and was left out
+};
+
+// Reads the file named by settings.configPath over the settings, telling on
+// stdout whether it could, then echoes the settings in force on stderr. The
+// file goes through parseSettings in pieces of any length, so a file of any
+// size reads as its bytes would.
 void readSettings(BridgeSettings& settings);
+
+// Takes the bytes of marvek.cfg over the settings, then echoes the settings
+// in force. A line that is probably a mistake (a number without digits or
+// out of range, an unknown line outside the command block, a USI key without
+// its value) gets a warning naming it before the echo; the values stay what
+// the file gives.
+void parseSettings(BridgeSettings& settings, std::string_view bytes, SettingsConsole& console);
+
+// parseSettings for bytes that come in pieces, which may end anywhere: begin,
+// feed each piece, finish; then echoSettings. A UTF-8 byte-order mark at the
+// very start (Notepad's UTF-8) is skipped; anywhere else it is text.
+// USI_OPTION lines without a USI_ENGINE line are named in one warning at the
+// finish and dropped.
+struct SettingsReading {
+    BridgeSettings* settings = nullptr;
+    SettingsConsole* console = nullptr;
+    char line[LINE_BUFFER_SIZE];  // the line being gathered
+    LineGather gather;
+    int lineNumber = 0;
+    bool inBlock = false;
+    bool blockFull = false;    // the engine commands have been cut; warned once
+    bool optionsFull = false;  // the USI options have been cut; warned once
+    // The first bytes, while they may still be a UTF-8 byte-order mark.
+    bool atStart = true;
+    std::size_t markMatched = 0;
+    // The lines of the USI options, for the warning when no USI engine uses them.
+    int firstOptionLine = 0;
+    char laterOptionLines[128] = "";  // ", 5, 9"
+    bool optionLinesCut = false;
+};
+void beginSettings(SettingsReading& reading, BridgeSettings& settings, SettingsConsole& console);
+void feedSettings(SettingsReading& reading, std::string_view bytes);
+void finishSettings(SettingsReading& reading);
+
+// The settings in force, one line each, on the console.
+void echoSettings(const BridgeSettings& settings, SettingsConsole& console);
 
 struct SettingNumber {
     std::int32_t value = 0;

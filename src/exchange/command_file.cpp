@@ -2,12 +2,24 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "platform/file.h"
 #include "text/text_file.h"
 
 namespace marvek {
+namespace {
+
+// Whether the line gathered counts: an empty line never does, nor the one
+// taken last time, since the GUI leaves its line in place until it writes
+// the next.
+int takeIfNew(const char* line, char* lastCommand) {
+    if (line[0] == '\0') return 0;
+    if (std::strcmp(line, lastCommand) == 0) return 0;
+    std::snprintf(lastCommand, LINE_BUFFER_SIZE, "%s", line);
+    return 1;
+}
+
+}  // namespace
 
 int pollCommandFile(char* line, char* lastCommand) {
     std::FILE* file = platform::openSharedFile(COMMAND_FILE, platform::FileMode::Read);
@@ -16,15 +28,27 @@ int pollCommandFile(char* line, char* lastCommand) {
     // the file's block size and allocate one on every poll.
     char streamBuffer[4096];
     std::setvbuf(file, streamBuffer, _IOFBF, sizeof streamBuffer);
-    readTextLine(file, line, LINE_BUFFER_SIZE);
+    // The first line's bytes in pieces up to its LF (any number of CRs may
+    // come before its characters), no further than its kept characters need.
+    char raw[LINE_BUFFER_SIZE];
+    LineGather gather;
+    gatherLine(gather, line, LINE_BUFFER_SIZE, {});
+    while (!gather.ended && gather.length < LINE_BUFFER_SIZE - 1) {
+        std::size_t got = readRawLine(file, raw, sizeof raw);
+        if (got == 0) break;
+        gatherLine(gather, line, LINE_BUFFER_SIZE, std::string_view(raw, got));
+    }
     // A directory in the file's place opens on POSIX but cannot be read.
     bool unreadable = std::ferror(file) != 0;
     std::fclose(file);
     if (unreadable) return -1;
-    if (line[0] == '\0') return 0;
-    if (std::strcmp(line, lastCommand) == 0) return 0;
-    std::snprintf(lastCommand, LINE_BUFFER_SIZE, "%s", line);
-    return 1;
+    return takeIfNew(line, lastCommand);
+}
+
+int parseCommandFile(std::string_view bytes, char* line, char* lastCommand) {
+    LineGather gather;
+    gatherLine(gather, line, LINE_BUFFER_SIZE, bytes);
+    return takeIfNew(line, lastCommand);
 }
 
 GuiCommandKind classifyCommand(const char* line) {

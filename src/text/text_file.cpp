@@ -1,45 +1,39 @@
 #include "text/text_file.h"
 
+#include <cstring>
+
 namespace marvek {
 
-LineRead readTextLine(std::FILE* file, char* line, std::size_t size) {
-    LineRead result;
-    std::size_t length = 0;
-    for (;;) {
-        // Stop before taking a byte that would not fit: it stays in the stream.
-        if (length + 1 >= size) {
-            int next = std::getc(file);
-            if (next == EOF) break;
-            if (next == '\r') {
-                ++result.bytes;
-                continue;
-            }
-            if (next == '\n') {
-                ++result.bytes;
-                result.endedByLf = true;
-            } else {
-                std::ungetc(next, file);
-            }
-            break;
-        }
-        int c = std::getc(file);
-        if (c == EOF) break;
-        ++result.bytes;
-        if (c == '\r') continue;
-        if (c == '\n') {
-            result.endedByLf = true;
-            break;
-        }
-        line[length++] = static_cast<char>(c);
+std::size_t gatherLine(LineGather& gather, char* line, std::size_t size, std::string_view bytes) {
+    line[gather.length] = '\0';
+    if (bytes.empty()) return 0;  // no pointer to search from
+    const char* lineFeed = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
+    const char* end = lineFeed == nullptr ? bytes.data() + bytes.size() : lineFeed;
+    gather.started = true;
+    gather.ended = lineFeed != nullptr;
+    // The line's bytes in runs between CRs, as far as the buffer has room.
+    for (const char* at = bytes.data(); at < end && gather.length + 1 < size;) {
+        const char* cr = static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(end - at)));
+        std::size_t run = static_cast<std::size_t>((cr == nullptr ? end : cr) - at);
+        if (run > size - 1 - gather.length) run = size - 1 - gather.length;
+        std::memcpy(line + gather.length, at, run);
+        gather.length += run;
+        at += run;
+        if (at < end && *at == '\r') ++at;
     }
-    line[length] = '\0';
-    result.gotLine = result.bytes > 0;
-    return result;
+    line[gather.length] = '\0';
+    return static_cast<std::size_t>(end - bytes.data()) + (lineFeed == nullptr ? 0 : 1);
 }
 
-void skipRestOfLine(std::FILE* file) {
-    for (int c = std::getc(file); c != EOF && c != '\n'; c = std::getc(file)) {
+std::size_t readRawLine(std::FILE* file, char* buffer, std::size_t size) {
+    std::size_t length = 0;
+    while (length < size) {
+        int c = std::getc(file);
+        if (c == EOF) break;
+        buffer[length++] = static_cast<char>(c);
+        if (c == '\n') break;
     }
+    return length;
 }
 
 bool writeText(std::FILE* file, std::string_view text) {

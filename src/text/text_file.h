@@ -14,19 +14,25 @@ namespace marvek {
 // LINE_BUFFER_SIZE - 1 characters and its NUL.
 inline constexpr std::size_t LINE_BUFFER_SIZE = 4048;
 
-struct LineRead {
-    bool gotLine = false;    // false: end of file before any byte
-    bool endedByLf = false;  // false: the line was cut by the buffer or the end of file
-    long long bytes = 0;     // raw bytes consumed from the stream, CRs and LF included
+// A line gathered from bytes that may arrive in pieces: CRs dropped, the LF
+// taken off, the first size - 1 characters kept and the rest of a longer line
+// passed over, so that it can never pass for a line of its own. The pieces
+// may end anywhere: the line comes out the same.
+struct LineGather {
+    std::size_t length = 0;  // characters kept so far
+    bool started = false;    // a byte of the line has been taken (a CR too)
+    bool ended = false;      // its LF has been taken
 };
 
-// Reads the next line into `line` (capacity `size`, at least 1): bytes up to
-// the LF, CRs dropped, the LF taken off, at most size - 1 characters. A longer
-// line stops at the buffer's end; its rest is left for the next read.
-LineRead readTextLine(std::FILE* file, char* line, std::size_t size);
+// Takes bytes into `line` (capacity `size`, at least 1) up to and including
+// the first LF and keeps it NUL-terminated; returns how many bytes it took.
+// Each line starts with a fresh LineGather.
+std::size_t gatherLine(LineGather& gather, char* line, std::size_t size, std::string_view bytes);
 
-// Consumes the rest of a line that did not fit, up to and including its LF.
-void skipRestOfLine(std::FILE* file);
+// Reads raw bytes up to and including the next LF, at most `size`; returns
+// how many (0 at the end of the file or on an error). Stopping at the LF
+// keeps a short line from costing a read beyond it.
+std::size_t readRawLine(std::FILE* file, char* buffer, std::size_t size);
 
 // Writes text with every LF turned into CR LF. False when a write failed.
 bool writeText(std::FILE* file, std::string_view text);

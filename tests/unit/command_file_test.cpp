@@ -1,5 +1,6 @@
 #include "exchange/command_file.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ protected:
         }
         return pollCommandFile(line, last);
     }
+
+    int poll(std::string_view fileBytes) {
+        writeFile(COMMAND_FILE, fileBytes);
+        return pollCommandFile(line, last);
+    }
 };
 
 TEST_F(PollTest, ANewFirstLineIsTakenOnce) {
@@ -75,6 +81,50 @@ TEST_F(PollTest, OverlongFirstLineIsCutToTheBuffer) {
     EXPECT_EQ(poll((longLine + "\n").c_str()), 1);
     EXPECT_EQ(std::string(line), std::string(LINE_BUFFER_SIZE - 1, 'A'));
     EXPECT_EQ(poll((longLine + "B\n").c_str()), 0);  // same first 4047 characters
+}
+
+
+// The first line as both the parse of the bytes and the poll of the file
+// take it, each into a fresh line and with "/MOVE" taken last.
+TEST_F(PollTest, TheFileAndItsBytesGiveTheSameFirstLine) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int result;
+        std::string line;
+    };
+    const std::string longLine(LINE_BUFFER_SIZE - 1, 'A');
+    const std::vector<Case> cases = {
+        {"CRs anywhere are dropped", "\r/MO\rVE\r\r\n+7776FU\n", 0, "/MOVE"},
+        {"no line end", "+7776FU", 1, "+7776FU"},
+        {"CRs only", "\r\r\r", 0, ""},
+        {"a NUL ends the line's text", "+77\0" "76FU\n"s, 1, "+77"},
+        {"a NUL first leaves it empty", "\0/NEW\n"s, 0, ""},
+        {"more CRs before the line than one read takes", std::string(10000, '\r') + "/NEW\r\n", 1, "/NEW"},
+        {"CRs between the characters of a long line", [] {
+             std::string bytes;
+             for (int i = 0; i < 3000; ++i) bytes += "B\r";
+             return bytes + "\n";
+         }(), 1, std::string(3000, 'B')},
+        {"a line just full, then CR LF", longLine + "\r\n", 1, longLine},
+        {"a line one longer is cut", longLine + "Z\n", 1, longLine},
+    };
+    for (const Case& c : cases) {
+        char parsed[LINE_BUFFER_SIZE + 1];
+        char parsedLast[LINE_BUFFER_SIZE] = "/MOVE";
+        std::memset(parsed, '~', sizeof parsed);
+        int result = parseCommandFile(c.bytes, parsed, parsedLast);
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(std::string(parsed), c.line) << c.name;
+        EXPECT_EQ(std::string(parsedLast), c.result == 1 ? c.line : "/MOVE") << c.name;
+
+        std::memset(line, '~', sizeof line);
+        std::snprintf(last, sizeof last, "/MOVE");
+        EXPECT_EQ(poll(c.bytes), result) << c.name;
+        EXPECT_EQ(std::memcmp(line, parsed, sizeof line), 0) << c.name;  // every byte, past the NUL too
+        EXPECT_STREQ(last, parsedLast) << c.name;
+    }
 }
 
 }  // namespace

@@ -230,6 +230,19 @@ TEST_F(SettingsTest, AByteOrderMarkAtTheStartIsSkipped) {
             EXPECT_TRUE(warnings.starts_with(c.warning)) << warnings;
             EXPECT_EQ(countOf(warnings, "WARNING"), 1u) << warnings;
         }
+        // Read a byte at a time, a mark cut by the reads is still the mark.
+        auto settings = std::make_unique<BridgeSettings>();
+        setDefaultSettings(*settings);
+        static char text[1 << 14];
+        SettingsConsole console{text, sizeof text};
+        SettingsReading reading;
+        beginSettings(reading, *settings, console);
+        for (char byte : c.file) feedSettings(reading, std::string_view(&byte, 1));
+        finishSettings(reading);
+        echoSettings(*settings, console);
+        EXPECT_EQ(settings->priority, c.priority);
+        EXPECT_EQ(std::string(settings->usiEngine), c.usiEngine);
+        EXPECT_EQ(std::string(text, console.used), err);
     }
 }
 
@@ -331,6 +344,131 @@ TEST_F(SettingsTest, OverlongLineIsTakenByItsFirstPartOnly) {
     std::string file = "COMMAND_BEGIN:\n" + std::string(LINE_BUFFER_SIZE - 1, 'x') + "PRIORITY:7\n";
     Outcome outcome = readFrom(file);
     EXPECT_EQ(outcome.priority, -15);
+}
+
+
+// The bytes parsed in memory, the console text in a buffer.
+struct Parsed {
+    Outcome outcome;
+    std::string console;
+};
+
+Parsed parseBytes(std::string_view bytes) {
+    auto settings = std::make_unique<BridgeSettings>();
+    setDefaultSettings(*settings);
+    static char text[1 << 16];
+    SettingsConsole console{text, sizeof text};
+    parseSettings(*settings, bytes, console);
+    EXPECT_FALSE(console.cut);
+    return {{settings->priority, settings->monitorInterval, settings->initCommand, settings->usiEngine,
+             settings->usiOptions},
+            std::string(text, console.used)};
+}
+
+bool operator==(const Outcome& a, const Outcome& b) {
+    return a.priority == b.priority && a.interval == b.interval && a.initCommand == b.initCommand &&
+           a.usiEngine == b.usiEngine && a.usiOptions == b.usiOptions;
+}
+
+// Bytes a text editor seldom writes: a line is taken as a C string, a CR
+// alone is dropped (and still makes a line), and the last line needs no LF.
+TEST(SettingsBytes, NulCrAndUnendedLines) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::int32_t priority;
+        std::string initCommand;
+        std::string warnings;  // the console text before the echo
+    };
+    using namespace std::string_literals;
+    const std::vector<Case> cases = {
+        {"NUL ends the line's text", "PRIORITY:5\0junk\nCOMMAND_BEGIN:\nbook\0 on\n"s, 5, "new\nbook\n", ""},
+        {"NUL first leaves an empty line", "\0PRIORITY:5\n"s, -15, "new\n", ""},
+        {"CR only, then a line", "\r\r\nPRIORITY:x\n", 0, "new\n",
+         "WARNING: marvek.cfg line 2: \"PRIORITY:x\" holds no number, so the priority is 0; write a decimal "
+         "number right behind the key, e.g. PRIORITY:-15\n"},
+        {"CRs inside a line are dropped", "PRI\rORITY:\r7\r", 7, "new\n", ""},
+        {"a last line of CRs only counts but says nothing", "PRIORITY:1\n\r\r", 1, "new\n", ""},
+        {"a last line without LF warns with its number", "#\nbook on", -15, "new\n",
+         "WARNING: marvek.cfg line 2: \"book on\" is ignored: outside COMMAND_BEGIN: ... COMMAND_END: a line is a "
+         "setting, a comment (#) or blank, and keys are upper case, case-sensitive and start the line (PRIORITY:, "
+         "MONITOR_INTERVAL:, COMMAND_BEGIN:, USI_ENGINE:, USI_OPTION:)\n"},
+    };
+    for (const Case& c : cases) {
+        Parsed parsed = parseBytes(c.bytes);
+        EXPECT_EQ(parsed.outcome.priority, c.priority) << c.name;
+        EXPECT_EQ(parsed.outcome.initCommand, c.initCommand) << c.name;
+        EXPECT_EQ(parsed.console.substr(0, parsed.console.find("set Thread Priority")), c.warnings) << c.name;
+    }
+}
+
+// A file read in pieces that may end anywhere: between CR and LF, inside a
+// key, inside an overlong line, before a last line without LF.
+TEST(SettingsBytes, PiecesEndingAnywhereGiveWhatTheWholeGives) {
+    const std::string bytes = "# set-up\r\nPRIORITY:3\r\nMONITOR_INTERVAL:abc\nCOMMAND_BEGIN:\nbook on\r\n" +
+                              std::string(LINE_BUFFER_SIZE + 5, 'x') + "PRIORITY:9\n\r\nUSI_OPTION:Hash=1\n"
+                              "COMMAND_END:\nstray\nUSI_ENGINE:/e";
+    Parsed whole = parseBytes(bytes);
+    ASSERT_NE(whole.console.find("WARNING"), std::string::npos);
+    static char text[1 << 16];
+    for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{4096}}) {
+        for (std::size_t first = 0; first <= bytes.size(); first += 1 + first / 8) {
+            auto settings = std::make_unique<BridgeSettings>();
+            setDefaultSettings(*settings);
+            SettingsConsole console{text, sizeof text};
+            SettingsReading reading;
+            beginSettings(reading, *settings, console);
+            feedSettings(reading, std::string_view(bytes).substr(0, first));
+            for (std::size_t start = first; start < bytes.size(); start += piece) {
+                feedSettings(reading, std::string_view(bytes).substr(start, piece));
+            }
+            finishSettings(reading);
+            echoSettings(*settings, console);
+            Outcome outcome{settings->priority, settings->monitorInterval, settings->initCommand, settings->usiEngine,
+                            settings->usiOptions};
+            ASSERT_TRUE(outcome == whole.outcome) << "first piece " << first << ", then pieces of " << piece;
+            ASSERT_EQ(std::string(text, console.used), whole.console) << "first piece " << first << ", then " << piece;
+        }
+    }
+}
+
+// The file is read in pieces too: whatever lies where one read ends, the
+// bridge reads the file as the parse reads its bytes.
+TEST_F(SettingsTest, AFileLongerThanAReadReadsAsItsBytes) {
+    for (std::size_t shift = 0; shift < 24; shift += 3) {
+        std::string bytes = "COMMAND_BEGIN:\r\n";
+        while (bytes.size() < 4090 - shift) bytes += "# filler line\r\n";
+        bytes += "PRIORITY:12\r\nbook on\r\n" + std::string(9000, '#') + "\r\nMONITOR_INTERVAL:x\r\nponder off";
+        std::string out;
+        std::string err;
+        Outcome outcome = readFrom(bytes, &out, &err);
+        Parsed parsed = parseBytes(bytes);
+        EXPECT_TRUE(outcome == parsed.outcome) << "shift " << shift;
+        EXPECT_EQ(outcome.priority, 12) << "shift " << shift;
+        EXPECT_EQ(outcome.interval, 0) << "shift " << shift;
+        EXPECT_EQ(outcome.initCommand, "new\nPRIORITY:12\nbook on\nMONITOR_INTERVAL:x\nponder off\n")
+            << "shift " << shift;
+        EXPECT_EQ(out, "read: marvek.cfg\n");
+        EXPECT_EQ(err, parsed.console) << "shift " << shift;
+    }
+}
+
+// Console text goes into a caller's buffer no further than its size.
+TEST(SettingsBytes, ConsoleBufferIsFilledNoFurtherThanItsSize) {
+    const std::string bytes = "PRIORITY:x\nstray\n";
+    std::string full = parseBytes(bytes).console;
+    for (std::size_t size : {std::size_t{1}, std::size_t{16}, full.size(), full.size() + 1}) {
+        std::vector<char> text(size + 8, '~');
+        auto settings = std::make_unique<BridgeSettings>();
+        setDefaultSettings(*settings);
+        SettingsConsole console{text.data(), size};
+        parseSettings(*settings, bytes, console);
+        bool fits = size > full.size();
+        EXPECT_EQ(console.cut, !fits) << size;
+        EXPECT_EQ(std::string(text.data(), console.used), full.substr(0, std::min(size - 1, full.size()))) << size;
+        EXPECT_EQ(text[console.used], '\0') << size;
+        EXPECT_EQ(std::string(text.data() + size, 8), "~~~~~~~~") << size;
+    }
 }
 
 }  // namespace

@@ -13,21 +13,28 @@ namespace {
 
 using TextFileTest = TempDirTest;
 
-// Reads every line of bytes with a buffer of `size`, each as "text|" plus
-// "$" when its LF was seen.
-std::vector<std::string> linesOf(std::string_view bytes, std::size_t size) {
-    writeFile("lines.txt", bytes);
-    std::FILE* file = platform::openSharedFile("lines.txt", platform::FileMode::Read);
+// Gathers every line of bytes with a buffer of `size`, handing the bytes
+// over in pieces of `piece`, each line as its text plus "$" when its LF was
+// seen.
+std::vector<std::string> gatheredLines(std::string_view bytes, std::size_t size, std::size_t piece = 1 << 20) {
     std::vector<std::string> lines;
     std::vector<char> line(size);
-    for (LineRead read; (read = readTextLine(file, line.data(), size)).gotLine;) {
-        lines.push_back(std::string(line.data()) + (read.endedByLf ? "$" : ""));
+    LineGather gather;
+    for (std::size_t start = 0; start < bytes.size(); start += piece) {
+        std::string_view rest = bytes.substr(start, piece);
+        while (!rest.empty()) {
+            rest.remove_prefix(gatherLine(gather, line.data(), size, rest));
+            if (gather.ended) {
+                lines.push_back(std::string(line.data()) + "$");
+                gather = LineGather{};
+            }
+        }
     }
-    std::fclose(file);
+    if (gather.started) lines.push_back(line.data());
     return lines;
 }
 
-TEST_F(TextFileTest, ReadingDropsEveryCrAndSplitsAtLf) {
+TEST(TextLines, ReadingDropsEveryCrAndSplitsAtLfWherePiecesEnd) {
     struct Case {
         std::string bytes;
         std::vector<std::string> lines;
@@ -37,28 +44,48 @@ TEST_F(TextFileTest, ReadingDropsEveryCrAndSplitsAtLf) {
         {"\n", {"$"}},
         {"a\r\nb\n", {"a$", "b$"}},
         {"a\r\rb\rc", {"abc"}},          // a CR anywhere is dropped, not just before LF
-        {"last line", {"last line"}},    // no LF at the end of the file
+        {"last line", {"last line"}},    // no LF at the end of the bytes
         {"\r\n\r\nx", {"$", "$", "x"}},
+        {"\r", {""}},                    // a CR alone still makes a (last) line
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(linesOf(c.bytes, 64), c.lines) << "bytes: " << c.bytes;
+        for (std::size_t piece = 1; piece <= c.bytes.size() + 1; ++piece) {
+            EXPECT_EQ(gatheredLines(c.bytes, 64, piece), c.lines) << "bytes: " << c.bytes << ", pieces of " << piece;
+        }
     }
 }
 
-TEST_F(TextFileTest, ALongLineStopsAtTheBufferAndLeavesTheRest) {
-    // A buffer of 5 holds 4 characters; CRs do not count against it.
-    EXPECT_EQ(linesOf("abcdefg\nhi\n", 5), (std::vector<std::string>{"abcd", "efg$", "hi$"}));
-    EXPECT_EQ(linesOf("ab\rcd\r\nxy", 5), (std::vector<std::string>{"abcd$", "xy"}));
-    EXPECT_EQ(linesOf("abcd\n", 5), (std::vector<std::string>{"abcd$"}));
+TEST(TextLines, ALongLineKeepsWhatFitsAndPassesOverTheRest) {
+    // A buffer of 5 holds 4 characters; CRs do not count against it, and the
+    // rest of a longer line never becomes a line of its own.
+    for (std::size_t piece : {1, 3, 64}) {
+        EXPECT_EQ(gatheredLines("abcdefg\nhi\n", 5, piece), (std::vector<std::string>{"abcd$", "hi$"}));
+        EXPECT_EQ(gatheredLines("ab\rcd\r\nxy", 5, piece), (std::vector<std::string>{"abcd$", "xy"}));
+        EXPECT_EQ(gatheredLines("abcd\n", 5, piece), (std::vector<std::string>{"abcd$"}));
+        EXPECT_EQ(gatheredLines("abcde", 5, piece), (std::vector<std::string>{"abcd"}));
+    }
 }
 
-TEST_F(TextFileTest, ByteCountIncludesCrAndLf) {
-    writeFile("count.txt", "ab\r\ncd");
-    std::FILE* file = platform::openSharedFile("count.txt", platform::FileMode::Read);
+TEST(TextLines, GatheringTakesBytesUpToAndWithTheLf) {
     char line[16];
-    EXPECT_EQ(readTextLine(file, line, sizeof line).bytes, 4);
-    EXPECT_EQ(readTextLine(file, line, sizeof line).bytes, 2);
+    LineGather gather;
+    EXPECT_EQ(gatherLine(gather, line, sizeof line, "ab\r\ncd"), 4u);
+    EXPECT_TRUE(gather.ended);
+    gather = LineGather{};
+    EXPECT_EQ(gatherLine(gather, line, sizeof line, "cd"), 2u);
+    EXPECT_FALSE(gather.ended);
+    EXPECT_STREQ(line, "cd");
+}
+
+TEST_F(TextFileTest, RawReadingStopsAfterTheLfOrAtTheBuffer) {
+    writeFile("raw.txt", "ab\r\ncdef");
+    std::FILE* file = platform::openSharedFile("raw.txt", platform::FileMode::Read);
+    ASSERT_NE(file, nullptr);
+    char buffer[3];
+    std::vector<std::string> pieces;
+    for (std::size_t got; (got = readRawLine(file, buffer, sizeof buffer)) > 0;) pieces.emplace_back(buffer, got);
     std::fclose(file);
+    EXPECT_EQ(pieces, (std::vector<std::string>{"ab\r", "\n", "cde", "f"}));
 }
 
 TEST_F(TextFileTest, WritingTurnsEveryLfIntoCrLf) {
