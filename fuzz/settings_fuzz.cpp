@@ -32,7 +32,8 @@ struct Expected {
     bool blockFull = false;  // a line of the block did not fit
 };
 
-// The file's lines as the bridge sees them, byte by byte: CRs dropped, at
+// The file's lines as the bridge sees them, byte by byte: a byte-order mark
+// at the start skipped, CRs dropped, at
 // most LINE_BUFFER_SIZE - 1 characters of each (the rest of a longer line is
 // skipped), and nothing after a NUL. The fuzzer takes no coverage from the
 // checks (they are the measure, not what is measured), and without it they

@@ -150,8 +150,8 @@ void dropOptionsWithoutEngine(SettingsReading& reading) {
     if (settings.usiEngine[0] != '\0' || reading.firstOptionLine == 0) return;
     bool several = reading.laterOptionLines[0] != '\0';
     say(*reading.console,
-        "WARNING: marvek.cfg line %d%s%s%s: USI_OPTION is used only with a USI engine, and no USI_ENGINE: line "
-        "names one, so %s ignored; add USI_ENGINE:<program> to play a USI engine, or remove %s\n",
+        "WARNING: marvek.cfg line %d%s%s%s: USI_OPTION is used only with a USI engine, and no USI_ENGINE: line names "
+        "one, so %s ignored; add USI_ENGINE:<program> to play a USI engine, or remove %s\n",
         reading.firstOptionLine, several ? " (and " : "", several ? reading.laterOptionLines + 2 : "",
         several ? ")" : "", several ? "these lines are" : "the line is", several ? "them" : "it");
     settings.usiOptions[0] = '\0';
@@ -277,8 +277,8 @@ void beginSettings(SettingsReading& reading, BridgeSettings& settings, SettingsC
     reading.inBlock = false;
     reading.blockFull = false;
     reading.optionsFull = false;
-    reading.markHeld = 0;
-    reading.markDecided = false;
+    reading.atStart = true;
+    reading.markMatched = 0;
     reading.firstOptionLine = 0;
     reading.laterOptionLines[0] = '\0';
     reading.optionLinesCut = false;
@@ -295,30 +295,31 @@ void feedLines(SettingsReading& reading, std::string_view bytes) {
     }
 }
 
-// Notepad saves a file as UTF-8 with a byte-order mark at its start; the
-// first line is read as written. A mark anywhere else is text like any
-// other, and so are the first bytes when they only begin like one.
-void takeByteOrderMark(SettingsReading& reading, std::string_view& bytes) {
-    while (!reading.markDecided && !bytes.empty()) {
-        if (bytes[0] == BYTE_ORDER_MARK[reading.markHeld]) {
-            bytes.remove_prefix(1);
-            reading.markDecided = ++reading.markHeld == static_cast<int>(BYTE_ORDER_MARK.size());
-            continue;
-        }
-        reading.markDecided = true;
-        feedLines(reading, BYTE_ORDER_MARK.substr(0, reading.markHeld));
-    }
+// What looked like the start of a byte-order mark and was not: text.
+void endStart(SettingsReading& reading) {
+    reading.atStart = false;
+    feedLines(reading, BYTE_ORDER_MARK.substr(0, reading.markMatched));
 }
 
 }  // namespace
 
+// Notepad saves a file as UTF-8 with a byte-order mark at its start: it is
+// held back until it is whole, and skipped, so the first line reads as
+// written; bytes that only began like it are text.
 void feedSettings(SettingsReading& reading, std::string_view bytes) {
-    takeByteOrderMark(reading, bytes);
+    while (reading.atStart && !bytes.empty()) {
+        if (bytes.front() != BYTE_ORDER_MARK[reading.markMatched]) {
+            endStart(reading);
+            break;
+        }
+        bytes.remove_prefix(1);
+        if (++reading.markMatched == BYTE_ORDER_MARK.size()) reading.atStart = false;
+    }
     feedLines(reading, bytes);
 }
 
 void finishSettings(SettingsReading& reading) {
-    if (!reading.markDecided) feedLines(reading, BYTE_ORDER_MARK.substr(0, reading.markHeld));
+    if (reading.atStart) endStart(reading);
     // The last line needs no LF; any byte at all makes it a line.
     if (reading.gather.started) takeGatheredLine(reading);
     dropOptionsWithoutEngine(reading);

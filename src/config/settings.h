@@ -50,7 +50,10 @@ void readSettings(BridgeSettings& settings);
 void parseSettings(BridgeSettings& settings, std::string_view bytes, SettingsConsole& console);
 
 // parseSettings for bytes that come in pieces, which may end anywhere: begin,
-// feed each piece, finish; then echoSettings.
+// feed each piece, finish; then echoSettings. A UTF-8 byte-order mark at the
+// very start (Notepad's UTF-8) is skipped; anywhere else it is text.
+// USI_OPTION lines without a USI_ENGINE line are named in one warning at the
+// finish and dropped.
 struct SettingsReading {
     BridgeSettings* settings = nullptr;
     SettingsConsole* console = nullptr;
@@ -60,10 +63,9 @@ struct SettingsReading {
     bool inBlock = false;
     bool blockFull = false;    // the engine commands have been cut; warned once
     bool optionsFull = false;  // the USI options have been cut; warned once
-    // A UTF-8 byte-order mark is looked for only at the very start: the
-    // bytes of one so far, held back until they are known to be one or text.
-    int markHeld = 0;
-    bool markDecided = false;
+    // The first bytes, while they may still be a UTF-8 byte-order mark.
+    bool atStart = true;
+    std::size_t markMatched = 0;
     // The lines of the USI options, for the warning when no USI engine uses them.
     int firstOptionLine = 0;
     char laterOptionLines[128] = "";  // ", 5, 9"

@@ -53,7 +53,7 @@ TEST_F(HandSetUp, HelpAndVersionAnswerWithoutStartingTheBridgeOrTouchingAnyFile)
     dir = makeStartDir("", "");
     run = startBridgeIn(dir, dir.root, {"--help"});
     ASSERT_TRUE(waitForExit(run.process, 20s));
-    for (const char* word : {"--version", "marvek.cfg", "bonanza/bonanza.exe", "COMMAND_BEGIN:", "USI_ENGINE:",
+    for (const char* word : {"--version", "--check", "marvek.cfg", "bonanza/bonanza.exe", "COMMAND_BEGIN:", "USI_ENGINE:",
                              "Exit status: 0", "Any other argument is ignored."}) {
         EXPECT_NE(out().find(word), std::string::npos) << word;
     }

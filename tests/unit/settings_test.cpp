@@ -230,6 +230,19 @@ TEST_F(SettingsTest, AByteOrderMarkAtTheStartIsSkipped) {
             EXPECT_TRUE(warnings.starts_with(c.warning)) << warnings;
             EXPECT_EQ(countOf(warnings, "WARNING"), 1u) << warnings;
         }
+        // Read a byte at a time, a mark cut by the reads is still the mark.
+        auto settings = std::make_unique<BridgeSettings>();
+        setDefaultSettings(*settings);
+        static char text[1 << 14];
+        SettingsConsole console{text, sizeof text};
+        SettingsReading reading;
+        beginSettings(reading, *settings, console);
+        for (char byte : c.file) feedSettings(reading, std::string_view(&byte, 1));
+        finishSettings(reading);
+        echoSettings(*settings, console);
+        EXPECT_EQ(settings->priority, c.priority);
+        EXPECT_EQ(std::string(settings->usiEngine), c.usiEngine);
+        EXPECT_EQ(std::string(text, console.used), err);
     }
 }
 
