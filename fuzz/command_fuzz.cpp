@@ -34,8 +34,9 @@ struct Model {
 };
 
 // The first line as the bridge reads it: CRs dropped, at most
-// LINE_BUFFER_SIZE - 1 characters, taken as a C string.
-[[clang::no_sanitize("coverage")]] std::string firstLine(std::string_view file) {
+// LINE_BUFFER_SIZE - 1 characters, taken as a C string. Valid until the
+// next call.
+[[clang::no_sanitize("coverage")]] std::string_view firstLine(std::string_view file) {
     static char line[LINE_BUFFER_SIZE];
     std::size_t length = 0;
     for (char c : file) {
@@ -43,42 +44,46 @@ struct Model {
         if (c != '\r') line[length++] = c;
     }
     std::string_view text(line, length);
-    return std::string(text.substr(0, text.find('\0')));
+    return text.substr(0, text.find('\0'));
 }
 
-// What the engine should get from one rewrite of the file, the model moved
-// on by it.
-[[clang::no_sanitize("coverage")]] std::string expectedFrom(std::string_view file, Model& model,
-                                                           const char* initCommand) {
-    std::string line = firstLine(file);
-    if (line.empty() || line == model.last) return {};
-    model.last = line;
+// What the engine should get from one rewrite of the file, into `expected`,
+// the model moved on by it. The strings keep their room from line to line:
+// under the sanitizers an allocation costs more than the reading.
+[[clang::no_sanitize("coverage")]] void expectFrom(std::string_view file, Model& model, const char* initCommand,
+                                                  std::string& expected) {
+    expected.clear();
+    std::string_view taken = firstLine(file);
+    if (taken.empty() || taken == model.last) return;
+    model.last.assign(taken);
+    static std::string line;
+    line.assign(taken);
     for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (line[0] == '+' || line[0] == '-') {
         model.sideMark = line[0];
-        return line.substr(1) + "\n";
-    }
-    if (line.starts_with("%TORYO")) return "%TORYO\n";
-    if (line.starts_with("/NEW")) {
+        expected.assign(line, 1).push_back('\n');
+    } else if (line.starts_with("%TORYO")) {
+        expected.assign("%TORYO\n");
+    } else if (line.starts_with("/NEW")) {
         model.state = BridgeState::Initializing;
         model.last.clear();
-        return initCommand;
+        expected.assign(initCommand);
+    } else if (line.starts_with("/EXIT")) {
+        model.state = BridgeState::Exiting;
+    } else if (line.starts_with("/MOVE")) {
+        expected.assign("move\n");
     }
-    if (line.starts_with("/EXIT")) model.state = BridgeState::Exiting;
-    if (line.starts_with("/MOVE")) return "move\n";
-    return {};
 }
 
-// What the pipe holds. A dispatch writes a few KB at most, all of it before
-// this is called, so one read nearly always takes it all.
-std::string drain(int reader) {
-    std::string bytes;
+// What the pipe holds, into `bytes`. A dispatch writes a few KB at most,
+// all of it before this is called, so one read nearly always takes it all.
+void drain(int reader, std::string& bytes) {
+    bytes.clear();
     static char buffer[1 << 16];
     for (ssize_t n = static_cast<ssize_t>(sizeof buffer); n == static_cast<ssize_t>(sizeof buffer);) {
         n = read(reader, buffer, sizeof buffer);
         if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    return bytes;
 }
 
 // What a dispatch says on stderr ("Initialize... ", "PLAYER RESIGNED.")
@@ -116,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     chooseEngineDialect(*context);
     context->engine.process.inputWriter = engineInput[1];
     Model model;
+    static std::string sent;
     while (input.remaining_bytes() > 0 && model.state != BridgeState::Exiting) {
         std::string file = input.ConsumeRandomLengthString(2 * LINE_BUFFER_SIZE);
         bool taken = parseCommandFile(file, context->work, context->lastCommand) == 1;
@@ -124,15 +130,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             dispatchCommand(*context);
         }
 
-        std::string expected = expectedFrom(file, model, context->settings.initCommand);
-        // Only a dispatch writes to the pipe: without one it holds nothing.
-        std::string sent = taken ? drain(engineInput[0]) : std::string();
-        if (sent != expected) fail("the engine gets what the GUI line asks for", sent + " | expected | " + expected);
+        static std::string expected;
+        expectFrom(file, model, context->settings.initCommand, expected);
+        // The pipe is read where a line should have sent something, and at
+        // the end: a line that sent what it should not shows up there, ahead
+        // of what is expected. Reading after every line would cost a system
+        // call for each of the many lines that send nothing.
+        if (!expected.empty()) {
+            drain(engineInput[0], sent);
+            if (sent != expected) fail("the engine gets what the GUI line asks for", sent + " | expected | " + expected);
+        }
         check(context->state == model.state, "the state follows the GUI line", file);
         check(context->sessions.bonanza.sideMark[0] == model.sideMark && context->sessions.bonanza.sideMark[1] == '\0',
               "the side mark is the last move's sign", file);
         check(model.last == context->lastCommand, "the line taken is remembered as it was written", model.last);
     }
+    drain(engineInput[0], sent);
+    check(sent.empty(), "the engine gets nothing the GUI lines do not ask for", sent);
     endTranscript(*context, false);
     return 0;
 }
