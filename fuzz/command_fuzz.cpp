@@ -1,13 +1,13 @@
 // command.g2b rewritten by the GUI any number of times with any bytes, each
 // time parsed in memory and dispatched as in one cycle of the bridge. The
-// engine's input is a real pipe, read back after each cycle: it must carry
-// exactly what the GUI line asks for, and the state must follow.
+// engine's input is a real pipe, read back where a line should have sent
+// something and at the end: it must carry exactly what the GUI lines ask
+// for, in order, and the state must follow.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>

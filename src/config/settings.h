@@ -38,8 +38,8 @@ struct SettingsConsole {
 
 // Reads the file named by settings.configPath over the settings, telling on
 // stdout whether it could, then echoes the settings in force on stderr. The
-// file goes through parseSettings in pieces of any length, so a file of any
-// size reads as its bytes would.
+// file is fed to the parser below in reads of 4096 bytes, so a file of any
+// size reads as parseSettings reads its bytes.
 void readSettings(BridgeSettings& settings);
 
 // Takes the bytes of marvek.cfg over the settings, then echoes the settings
