@@ -18,6 +18,7 @@ constexpr std::string_view BEGIN_KEY = "COMMAND_BEGIN:";
 constexpr std::string_view END_KEY = "COMMAND_END:";
 constexpr std::string_view USI_ENGINE_KEY = "USI_ENGINE:";
 constexpr std::string_view USI_OPTION_KEY = "USI_OPTION:";
+constexpr std::string_view WAKE_KEY = "WAKE_ON_CHANGE:";
 constexpr std::string_view BLANKS = " \t";
 
 // What the reading of one file has to remember from line to line.
@@ -107,6 +108,18 @@ void readUsiOption(BridgeSettings& settings, ReadState& state, std::string_view 
     }
 }
 
+// Only 0 and 1: anything else is probably a mistake, and the safe reading
+// of a mistake is today's polling.
+void readWakeOnChange(BridgeSettings& settings, std::string_view text, int lineNumber) {
+    std::string_view value = trimBlanks(text.substr(WAKE_KEY.size()));
+    settings.wakeOnChangeGiven = true;
+    settings.wakeOnChange = value == "1";
+    if (value != "0" && value != "1") {
+        warnAtLine(lineNumber, "\"%.60s\" is neither 0 nor 1, so waking on change stays off; write WAKE_ON_CHANGE:1 "
+                   "to wake on change, or WAKE_ON_CHANGE:0 to poll", text.data());
+    }
+}
+
 bool isSettingKey(std::string_view text) {
     return text.starts_with(PRIORITY_KEY) || text.starts_with(INTERVAL_KEY);
 }
@@ -117,6 +130,7 @@ void readLine(BridgeSettings& settings, ReadState& state, const char* line) {
     // The USI keys act wherever they stand and are never engine commands.
     if (text.starts_with(USI_ENGINE_KEY)) return readUsiEngine(settings, text, state.lineNumber);
     if (text.starts_with(USI_OPTION_KEY)) return readUsiOption(settings, state, text);
+    if (text.starts_with(WAKE_KEY)) return readWakeOnChange(settings, text, state.lineNumber);
     if (text.starts_with(PRIORITY_KEY)) {
         settings.priority = readNumber(line, PRIORITY_KEY, "priority", "PRIORITY:-15", state.lineNumber);
     }
@@ -169,6 +183,7 @@ void echoSettings(const BridgeSettings& settings) {
         std::fprintf(stderr, "set USI Option to : %.*s\n", static_cast<int>(end), options.data());
         options.remove_prefix(end + 1);
     }
+    if (settings.wakeOnChangeGiven) std::fprintf(stderr, "set Wake On Change to : %d\n", settings.wakeOnChange ? 1 : 0);
 }
 
 }  // namespace
@@ -180,6 +195,8 @@ void setDefaultSettings(BridgeSettings& settings) {
     copyText(settings.initCommand, DEFAULT_INIT_COMMAND);
     settings.usiEngine[0] = '\0';
     settings.usiOptions[0] = '\0';
+    settings.wakeOnChange = false;
+    settings.wakeOnChangeGiven = false;
 }
 
 SettingNumber parseSettingNumber(const char* text) {
