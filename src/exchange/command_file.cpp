@@ -9,19 +9,22 @@
 
 namespace marvek {
 
-int pollCommandFile(char* line, char* lastCommand) {
+int pollCommandFile(char* line, char* lastCommand, bool wholeLineOnly) {
     std::FILE* file = platform::openSharedFile(COMMAND_FILE, platform::FileMode::Read);
     if (file == nullptr) return -1;
     // A buffer of our own: the C library would otherwise ask the system for
     // the file's block size and allocate one on every poll.
     char streamBuffer[4096];
     std::setvbuf(file, streamBuffer, _IOFBF, sizeof streamBuffer);
-    readTextLine(file, line, LINE_BUFFER_SIZE);
+    LineRead read = readTextLine(file, line, LINE_BUFFER_SIZE);
+    // A line cut by a full buffer is as whole as it will ever be read.
+    bool unfinished = !read.endedByLf && std::feof(file) != 0;
     // A directory in the file's place opens on POSIX but cannot be read.
     bool unreadable = std::ferror(file) != 0;
     std::fclose(file);
     if (unreadable) return -1;
     if (line[0] == '\0') return 0;
+    if (wholeLineOnly && unfinished) return 0;
     if (std::strcmp(line, lastCommand) == 0) return 0;
     std::snprintf(lastCommand, LINE_BUFFER_SIZE, "%s", line);
     return 1;
