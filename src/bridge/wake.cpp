@@ -19,21 +19,15 @@
 namespace marvek {
 namespace {
 
-// The engine directory's full path, for the warnings.
-void describeEngineDirectory(char* buffer, std::size_t size) {
-    if (!platform::fullPath(".", buffer, size)) std::snprintf(buffer, size, "the engine directory");
-}
-
 // Once, when the watch cannot start or stops working: the bridge polls from
 // then on, as without the key.
 void warnPolling(BridgeContext& context, const char* what) {
-    char directory[LINE_BUFFER_SIZE];
-    describeEngineDirectory(directory, sizeof directory);
+    char file[LINE_BUFFER_SIZE];
+    if (!platform::fullPath(COMMAND_FILE, file, sizeof file)) std::snprintf(file, sizeof file, "%s", COMMAND_FILE);
     std::fprintf(stderr,
-                 "WARNING: WAKE_ON_CHANGE:1 in marvek.cfg, but the bridge %s %s for changes to %s: %s. It polls "
-                 "every %d ms instead, as without the key; remove the cause, or the key to silence this.\n",
-                 what, directory, COMMAND_FILE, context.wake.watch.reason,
-                 static_cast<int>(context.settings.monitorInterval));
+                 "WARNING: WAKE_ON_CHANGE:1 in marvek.cfg, but the bridge %s %s for changes: %s. It polls every %d ms "
+                 "instead, as without the key; remove the cause, or the key to silence this.\n",
+                 what, file, context.wake.watch.reason, static_cast<int>(context.settings.monitorInterval));
 }
 
 }  // namespace

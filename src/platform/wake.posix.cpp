@@ -31,7 +31,7 @@ constexpr std::uint32_t FILE_EVENTS = IN_MODIFY;
 constexpr std::size_t EVENT_ROOM = sizeof(inotify_event) + NAME_MAX + 1;
 
 // What the user can do about a failure, after the system's own words.
-void describe(FileWatch& watch, const char* call, const char* directory, int error) {
+void describe(FileWatch& watch, const char* call, int error) {
     const char* advice = "";
     if (error == EMFILE) {
         advice = ": the limit of inotify instances (fs.inotify.max_user_instances) or of open files is reached; "
@@ -43,8 +43,7 @@ void describe(FileWatch& watch, const char* call, const char* directory, int err
     } else if (error == EACCES) {
         advice = ": no permission to read the directory";
     }
-    std::snprintf(watch.reason, sizeof watch.reason, "%s on %.300s failed (%s)%s", call, directory, std::strerror(error),
-                  advice);
+    std::snprintf(watch.reason, sizeof watch.reason, "%s failed (%s)%s", call, std::strerror(error), advice);
 }
 
 // The file's own watch, once it exists; a missing file is watched from
@@ -58,7 +57,7 @@ bool watchFile(FileWatch& watch) {
         return true;
     }
     if (errno == ENOENT) return true;
-    describe(watch, "inotify_add_watch", path, errno);
+    describe(watch, "inotify_add_watch on the file", errno);
     return false;
 }
 
@@ -70,7 +69,7 @@ void takeEvents(FileWatch& watch, Wake& wake) {
         ssize_t length = read(static_cast<int>(watch.handle), buffer, sizeof buffer);
         if (length < 0 && errno == EINTR) continue;
         if (length < 0 && errno != EAGAIN) {
-            describe(watch, "reading inotify events", "the engine directory", errno);
+            describe(watch, "reading the inotify events", errno);
             wake.lost = true;
         }
         if (length <= 0) return;
@@ -90,7 +89,7 @@ void takeEvents(FileWatch& watch, Wake& wake) {
             } else if (event->wd == watch.directoryWatch) {
                 if ((event->mask & IN_IGNORED) != 0) {
                     std::snprintf(watch.reason, sizeof watch.reason,
-                                  "the engine directory was removed or its file system unmounted");
+                                  "the directory was removed, or its file system unmounted");
                     wake.lost = true;
                 } else if (event->len > 0 && std::strcmp(event->name, watch.name) == 0) {
                     wake.fileChanged = true;
@@ -111,13 +110,13 @@ bool startFileWatch(FileWatch& watch, const char* directory, const char* name) {
     watch.name = name;
     int descriptor = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (descriptor < 0) {
-        describe(watch, "inotify_init1", directory, errno);
+        describe(watch, "inotify_init1", errno);
         return false;
     }
     watch.handle = descriptor;
     watch.directoryWatch = inotify_add_watch(descriptor, directory, DIRECTORY_EVENTS);
     if (watch.directoryWatch < 0) {
-        describe(watch, "inotify_add_watch", directory, errno);
+        describe(watch, "inotify_add_watch on the directory", errno);
         stopFileWatch(watch);
         return false;
     }
@@ -140,7 +139,7 @@ Wake waitForChange(FileWatch& watch, Handle pipe, int timeoutMs) {
         int ready = poll(watched, 2, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) {
-            describe(watch, "poll", "the engine directory and the engine's output", errno);
+            describe(watch, "poll", errno);
             wake.lost = true;
             return wake;
         }

@@ -33,8 +33,8 @@ void describe(FileWatch& watch, const char* what, DWORD error) {
     } else if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
         advice = ": there is no such directory";
     }
-    std::snprintf(watch.reason, sizeof watch.reason, "%s %.300s failed (Windows error %lu)%s", what,
-                  watch.directory, static_cast<unsigned long>(error), advice);
+    std::snprintf(watch.reason, sizeof watch.reason, "%s failed (Windows error %lu)%s", what,
+                  static_cast<unsigned long>(error), advice);
 }
 
 // Asks for the next notification; false with the reason when the system refuses.
@@ -69,7 +69,7 @@ void takeNotices(FileWatch& watch, Wake& wake) {
     DWORD bytes = 0;
     inFlight = false;
     if (!GetOverlappedResult(toWin32(watch.handle), &pending, &bytes, FALSE)) {
-        describe(watch, "reading the changes of", GetLastError());
+        describe(watch, "reading the directory's changes", GetLastError());
         wake.lost = true;
         return;
     }
@@ -101,7 +101,7 @@ bool startFileWatch(FileWatch& watch, const char* directory, const char* name) {
     watch.handle = fromWin32(opened);
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (event == nullptr) {
-        describe(watch, "an event for the directory", GetLastError());
+        describe(watch, "making an event for the directory", GetLastError());
         stopFileWatch(watch);
         return false;
     }
@@ -126,7 +126,7 @@ Wake waitForChange(FileWatch& watch, Handle pipe, int timeoutMs) {
         DWORD result = WaitForMultipleObjects(count, waited, FALSE, static_cast<DWORD>(left));
         if (result == WAIT_TIMEOUT) return wake;
         if (result == WAIT_FAILED) {
-            describe(watch, "waiting on", GetLastError());
+            describe(watch, "WaitForMultipleObjects", GetLastError());
             wake.lost = true;
             return wake;
         }
