@@ -109,7 +109,10 @@ void handleEngineOutput(BridgeContext& context, std::size_t count) {
     EngineEvents& events = context.events;
     events.hasReply = false;
     context.dialect->takeOutput(context.session, engineLink(context), std::string_view(context.work, count), events);
-    if (events.hasReply) writeReplyFile(events.reply);
+    if (events.hasReply) {
+        writeReplyFile(events.reply);
+        context.wake.moveAwaited = false;
+    }
 }
 
 std::size_t readEngineOutput(BridgeContext& context, int firstByteWaitMs) {

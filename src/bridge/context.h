@@ -22,6 +22,10 @@ struct WakeState {
     // engine's output or the end of the interval.
     bool active = false;
     bool started = false;  // the watch came up (it may have stopped since)
+    // From a GUI move or "/MOVE" to the engine's reply: the engine's output
+    // wakes the wait then. Between moves the old engine says nothing the GUI
+    // waits for (its pongs), and is read once an interval.
+    bool moveAwaited = false;
     platform::FileWatch watch;
     std::int64_t startMs = 0;
     std::uint64_t cycles = 0;

@@ -3,7 +3,12 @@
 // that a GUI line or an engine move is relayed the moment it is written.
 //
 // A wake does the cycle's relaying work: a whole new GUI line is taken, the
-// engine's output is read and handed on, the record's news are told. The
+// engine's output is read and handed on, a new game's "/READY" is given.
+// The engine's output wakes the wait while the GUI waits for the engine's
+// move (from a GUI move or "/MOVE" to the reply) and while the dialect
+// awaits output (a USI search or readyok); between moves the old engine
+// prints only its pongs, which the cycle reads once an interval, as
+// without the key, so that they cost no wake of their own. The
 // heartbeat does not move with the wakes: the cycle, and with it the
 // heartbeat's count, ends only with the interval, and a cycle that has
 // heard nothing from the engine goes on waiting for its first byte as the
@@ -65,11 +70,17 @@ void waitWithWakes(BridgeContext& context) {
             ++wake.byInterval;
             const int firstByteWaitMs = context.dialect->read.firstByteWaitMs;
             if (lastChance || heard || context.engineEnded || firstByteWaitMs <= 0) return;
+            // What came while the output was not watched (the pong) is read
+            // without a wait, as the cycle's read would.
+            if (readEngineOutput(context, 0) > 0) return;
             lastChance = true;
             deadline = now + firstByteWaitMs;
             continue;
         }
-        platform::Handle output = context.engineEnded ? platform::NO_HANDLE : context.engine.process.outputReader;
+        // Past the interval the cycle's read waits for its first byte.
+        bool watchEngine = !context.engineEnded && (lastChance || wake.moveAwaited ||
+                                                    context.dialect->awaitsOutput(context.session));
+        platform::Handle output = watchEngine ? context.engine.process.outputReader : platform::NO_HANDLE;
         platform::Wake woke = platform::waitForChange(wake.watch, output, static_cast<int>(deadline - now));
         if (woke.lost) {
             warnPolling(context, "stopped watching");
@@ -89,7 +100,9 @@ void waitWithWakes(BridgeContext& context) {
             ++wake.byEngine;
             if (readEngineOutput(context, 0) > 0) heard = true;
         }
-        watchGameRecord(context);
+        // A new game's "/READY" goes at once; the record's other news
+        // (the engine's resignation) wait for the cycle, as without the key.
+        if (context.state == BridgeState::Initializing) watchGameRecord(context);
         if (context.state == BridgeState::Exiting || (lastChance && heard)) return;
     }
 }
