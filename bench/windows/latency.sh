@@ -6,10 +6,12 @@
 # markdown tables like bench/latency.sh.
 #
 # usage: bench/windows/latency.sh WINDOWS_BUILD_DIR [--rounds R] [--idle-seconds S] [--prefix DIR]
+#                                 [--only latency|idle]
 #   --rounds R        rounds of the rows that poll at 1000 ms, five times as
 #                     many in the others (default 20)
 #   --idle-seconds S  length of each idle run (default 30)
 #   --prefix DIR      a Wine prefix to reuse (see scripts/windows/test.sh)
+#   --only T          only the latency rows, or only the idle runs
 #
 # The Wine environment is the test script's (scripts/windows/wine-env.sh):
 # a scratch prefix and one wineserver for the whole run. The bridge runs
@@ -22,12 +24,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 build=$(cd "$1" && pwd)
 shift
-rounds=20 idle_seconds=30 prefix=
+rounds=20 idle_seconds=30 prefix= only=
 while [ $# -gt 0 ]; do
   case $1 in
     --rounds) rounds=$2; shift ;;
     --idle-seconds) idle_seconds=$2; shift ;;
     --prefix) prefix=$2; shift ;;
+    --only) only=$2; shift ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -80,6 +83,9 @@ run() {
 }
 
 rows=("old 1000 0" "old 100 0" "old 1000 1" "old 100 1" "usi 1000 0" "usi 100 0" "usi 1000 1" "usi 100 1")
+[ "$only" != idle ] || rows=()
+idles=(0 1)
+[ "$only" != latency ] || idles=()
 result_of() { echo "$scratch/latency.$1.$2.$3"; }
 for row in "${rows[@]}"; do
   read -r dialect interval wake <<<"$row"
@@ -91,7 +97,7 @@ for row in "${rows[@]}"; do
   echo "running under Wine ($dialect engine, MONITOR_INTERVAL $interval, WAKE_ON_CHANGE $wake): $n rounds ..." >&2
   run "$mode" 3 "$n" "$interval" "$(result_of "$dialect" "$interval" "$wake")" "$config"
 done
-for wake in 0 1; do
+for wake in "${idles[@]}"; do
   config=
   if [ "$wake" = 1 ]; then config=WAKE_ON_CHANGE:1; fi
   echo "running under Wine: idle at 1000 ms for $idle_seconds s, WAKE_ON_CHANGE $wake ..." >&2
@@ -120,7 +126,7 @@ done
 echo
 echo "| idle at 1000 ms under Wine | bridge CPU (% of one core) | wakes per second |"
 echo "|---|---|---|"
-for wake in 0 1; do
+for wake in "${idles[@]}"; do
   f=$scratch/idle.$wake
   printf '| WAKE_ON_CHANGE %s | %s | %s |\n' "$([ "$wake" = 1 ] && echo on || echo off)" \
     "$(awk -v c="$(figure "$f" cpu_ns)" -v w="$(figure "$f" seconds)" 'BEGIN { printf "%.4f", c / (w * 1e9) * 100 }')" \
@@ -129,7 +135,7 @@ done
 echo
 echo "What woke the bridge in the runs with WAKE_ON_CHANGE:1 (its closing line):"
 echo
-for row in "${rows[@]}" "idle 1000 1"; do
+for row in "${rows[@]}" "idle 1000 ${idles[1]:-0}"; do
   read -r dialect interval wake <<<"$row"
   f=$(result_of "$dialect" "$interval" "$wake").wakes
   [ "$dialect" = idle ] && f=$scratch/idle.1.wakes

@@ -88,8 +88,9 @@ bool runCycle(BridgeContext& context) {
     if (pollCommandFile(context.work, context.lastCommand) == 1) dispatchCommand(context);
     watchGameRecord(context);
     flushEngine(context.engine);
-    // With the watch up, the wait has already waited for the first byte.
-    readEngineOutput(context, context.wake.active ? 0 : context.dialect->read.firstByteWaitMs);
+    // With the watch up, the wait has read the engine's output up to the
+    // end of the interval, and waited for its first byte.
+    if (!context.wake.active) readEngineOutput(context, context.dialect->read.firstByteWaitMs);
     return context.dialect->stillAnswering(context.session, engineLink(context), context.engineEnded);
 }
 

@@ -12,8 +12,9 @@
 // heartbeat does not move with the wakes: the cycle, and with it the
 // heartbeat's count, ends only with the interval, and a cycle that has
 // heard nothing from the engine goes on waiting for its first byte as the
-// cycle's read does without the key. A busy GUI folder or a chatty engine
-// therefore neither ends a run sooner nor keeps it longer.
+// cycle's read does without the key; the cycle itself then reads no more.
+// A busy GUI folder or a chatty engine therefore neither ends a run sooner
+// nor keeps it longer.
 #include <cstdio>
 
 #include "bridge/bridge.h"
@@ -68,11 +69,12 @@ void waitWithWakes(BridgeContext& context) {
         std::int64_t now = platform::monotonicMilliseconds();
         if (now >= deadline) {
             ++wake.byInterval;
+            if (lastChance) return;
+            // The cycle's read, without a wait: what came while the output
+            // was not watched (the old engine's pong).
+            if (!context.engineEnded && readEngineOutput(context, 0) > 0) heard = true;
             const int firstByteWaitMs = context.dialect->read.firstByteWaitMs;
-            if (lastChance || heard || context.engineEnded || firstByteWaitMs <= 0) return;
-            // What came while the output was not watched (the pong) is read
-            // without a wait, as the cycle's read would.
-            if (readEngineOutput(context, 0) > 0) return;
+            if (heard || context.engineEnded || firstByteWaitMs <= 0) return;
             lastChance = true;
             deadline = now + firstByteWaitMs;
             continue;
