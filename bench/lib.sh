@@ -14,14 +14,16 @@ median() {
     if (NR % 2) print v[m]; else printf "%.4f\n", (v[m] + v[m + 1]) / 2 }'
 }
 
-# run_bridge BRIDGE ENGINE MODE WARMUP CYCLES INTERVAL RESULT
+# run_bridge BRIDGE ENGINE MODE WARMUP CYCLES INTERVAL RESULT [CONFIG]
 # One run of the real bridge in a fresh start directory, with the pong
 # engine as bonanza/bonanza.exe (MODE latency: CYCLES is the rounds). INTERVAL "default" writes no
-# MONITOR_INTERVAL, so the bridge polls at its default. The engine writes the
-# figures into RESULT and ends the run with "/EXIT". The engine runs at
-# normal priority, like the floor's.
+# MONITOR_INTERVAL, so the bridge polls at its default. CONFIG: more lines
+# for marvek.cfg (e.g. WAKE_ON_CHANGE:1). The engine writes the
+# figures into RESULT and ends the run with "/EXIT"; the bridge's closing
+# line of wake figures, when it prints one, goes into RESULT.wakes. The
+# engine runs at normal priority, like the floor's.
 run_bridge() {
-  local bridge=$1 engine=$2 mode=$3 warmup=$4 cycles=$5 interval=$6 result=$7
+  local bridge=$1 engine=$2 mode=$3 warmup=$4 cycles=$5 interval=$6 result=$7 config=${8:-}
   local start
   start=$(mktemp -d "$BENCH_SCRATCH/bridge.XXXXXX")
   mkdir "$start/bonanza"
@@ -30,8 +32,9 @@ run_bridge() {
   {
     echo "PRIORITY:0"
     [ "$interval" = default ] || echo "MONITOR_INTERVAL:$interval"
+    [ -z "$config" ] || printf '%s\n' "$config"
   } > "$start/marvek.cfg"
-  rm -f "$result"
+  rm -f "$result" "$result.wakes"
   local status=0
   local spread=$interval
   [ "$interval" = default ] && spread=1000
@@ -43,6 +46,7 @@ run_bridge() {
     cat "$start/console.txt" >&2
     return 1
   fi
+  grep '^wake on change:' "$start/console.txt" > "$result.wakes" || rm -f "$result.wakes"
   rm -rf "$start"
 }
 

@@ -12,6 +12,8 @@
 //                                game.csa every cycle
 //                        latency the relay's two delays, round after round
 //                                (below)
+//                        usi-latency the same for a USI engine: the bridge
+//                                started with USI_ENGINE naming this program
 //   MARVEK_BENCH_WARMUP  pings before the measured span (default 1000)
 //   MARVEK_BENCH_CYCLES  pings measured (default 100000); latency: rounds
 //   MARVEK_BENCH_INTERVAL latency: the bridge's MONITOR_INTERVAL (ms), over
@@ -31,6 +33,14 @@
 // Figures: rounds, seconds, to_engine_ms / to_reply_ms as median, p90 and
 // max, and cpu_pct, the bridge's CPU time as a share of one core.
 //
+// In USI (usi-latency) it answers "usi" with "usiok" and "isready" with
+// "readyok", starts a game with "/NEW" and, once "/READY" is in
+// command.b2g, plays the rounds: both kings step back and forth (GUI
+// "+5968OU", "bestmove 5a4b", GUI "+6859OU", "bestmove 4b5a"), so that every
+// move passes the bridge's check against the position it keeps; the first
+// delay ends with the "go" that follows the GUI's move. A new game every
+// 400 rounds keeps each game within the bridge's 1000 plies.
+//
 // Plain system calls only: nothing here should cost more than the floor's
 // child does.
 #include <fcntl.h>
@@ -44,9 +54,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "latency_rounds.h"
+
 namespace {
 
-enum class Mode { Floor, Idle, Playing, Latency };
+enum class Mode { Floor, Idle, Playing, Latency, UsiLatency };
 
 constexpr const char* COMMAND_FILE = "command.g2b";
 constexpr const char* COMMAND_TEMP = "command.g2b.tmp";
@@ -68,6 +80,7 @@ Mode modeFromEnvironment() {
     if (std::strcmp(text, "idle") == 0) return Mode::Idle;
     if (std::strcmp(text, "playing") == 0) return Mode::Playing;
     if (std::strcmp(text, "latency") == 0) return Mode::Latency;
+    if (std::strcmp(text, "usi-latency") == 0) return Mode::UsiLatency;
     return Mode::Floor;
 }
 
@@ -190,28 +203,10 @@ void writeResult(const Span& start, long long cycles) {
 
 // --- relay latency ---------------------------------------------------------
 
-constexpr const char* REPLY_FILE = "command.b2g";
-constexpr long long MAX_ROUNDS = 1000;
-// Two of each, taken in turn, so every round's line and reply are new ones.
-constexpr const char* GUI_LINES[2] = {"+7776FU\n", "+2726FU\n"};
-constexpr const char* ENGINE_GETS[2] = {"7776FU", "2726FU"};
-constexpr const char* ENGINE_MOVES[2] = {"move3334FU\r\n", "move8384FU\r\n"};
-constexpr const char* REPLIES[2] = {"-3334FU\r", "-8384FU\r"};
-
-enum class Step { Warmup, BeforeGuiLine, AwaitEngineLine, BeforeMove, AwaitReply, Done };
-
-struct Delays {
-    double values[MAX_ROUNDS];
-    long long count = 0;
-};
-
-// The q-quantile of the delays in milliseconds (sorts them).
-double quantileMs(Delays& delays, double q) {
-    if (delays.count == 0) return -1;
-    std::sort(delays.values, delays.values + delays.count);
-    long long at = static_cast<long long>(q * static_cast<double>(delays.count - 1) + 0.5);
-    return delays.values[at] * 1000;
-}
+using latency::Delays;
+using latency::REPLY_FILE;
+using latency::RoundScript;
+using latency::Step;
 
 bool replyIs(const char* expected) {
     int fd = open(REPLY_FILE, O_RDONLY | O_CLOEXEC);
@@ -225,27 +220,17 @@ bool replyIs(const char* expected) {
 }
 
 void writeLatencyResult(const Span& start, Delays& toEngine, Delays& toReply) {
-    double seconds = now() - start.seconds;
     long long cpuNanoseconds = parentCpuNanoseconds() - start.cpuNanoseconds;
-    const char* path = std::getenv("MARVEK_BENCH_RESULT");
-    if (path == nullptr || path[0] == '\0') return;
-    std::FILE* file = std::fopen(path, "w");
-    if (file == nullptr) return;
-    std::fprintf(file, "rounds %lld\nseconds %.3f\ncpu_pct %.4f\n", toReply.count, seconds,
-                 static_cast<double>(cpuNanoseconds) / (seconds * 1e9) * 100);
-    std::fprintf(file, "to_engine_ms_median %.3f\nto_engine_ms_p90 %.3f\nto_engine_ms_max %.3f\n",
-                 quantileMs(toEngine, 0.5), quantileMs(toEngine, 0.9), quantileMs(toEngine, 1));
-    std::fprintf(file, "to_reply_ms_median %.3f\nto_reply_ms_p90 %.3f\nto_reply_ms_max %.3f\n",
-                 quantileMs(toReply, 0.5), quantileMs(toReply, 0.9), quantileMs(toReply, 1));
-    std::fclose(file);
+    latency::writeFigures(std::getenv("MARVEK_BENCH_RESULT"), now() - start.seconds, cpuNanoseconds, toEngine, toReply);
 }
 
-int runLatency(long long warmup, long long rounds) {
+int runLatency(long long warmup, long long rounds, bool usi) {
+    const RoundScript& script = usi ? latency::USI_ROUNDS : latency::OLD_ENGINE_ROUNDS;
     const long long interval = numberFromEnvironment("MARVEK_BENCH_INTERVAL", 1000);
     // Spread over the interval, and over 10 ms at least, so that at
     // interval 0 the steps still fall at different points of the cycle.
     const double spread = static_cast<double>(std::max(interval, 10LL)) / 1000;
-    rounds = std::min(rounds, MAX_ROUNDS);
+    rounds = std::min(rounds, latency::MAX_ROUNDS);
     int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (watch < 0 || inotify_add_watch(watch, ".", IN_CLOSE_WRITE | IN_MOVED_TO) < 0) return 1;
 
@@ -286,7 +271,16 @@ int runLatency(long long warmup, long long rounds) {
                         step = Step::BeforeGuiLine;
                         due = pause();
                     }
-                } else if (step == Step::AwaitEngineLine && std::strcmp(line, ENGINE_GETS[round % 2]) == 0) {
+                } else if (std::strcmp(line, "usi") == 0) {
+                    writeAll(STDOUT_FILENO, latency::USIOK, sizeof latency::USIOK - 1);
+                    replaceFile(COMMAND_FILE, "/NEW\n");
+                    step = Step::AwaitReady;
+                } else if (std::strcmp(line, "isready") == 0) {
+                    writeAll(STDOUT_FILENO, latency::READYOK, sizeof latency::READYOK - 1);
+                } else if (std::strcmp(line, "quit") == 0) {
+                    return 0;
+                } else if (step == Step::AwaitEngineLine &&
+                           std::strncmp(line, script.engineGets[round % 2], std::strlen(script.engineGets[round % 2])) == 0) {
                     toEngine.values[toEngine.count++] = now() - startedAt;
                     step = Step::BeforeMove;
                     due = pause();
@@ -297,12 +291,19 @@ int runLatency(long long warmup, long long rounds) {
             char events[4096];
             while (read(watch, events, sizeof events) > 0) {
             }
-            if (step == Step::AwaitReply && replyIs(REPLIES[round % 2])) {
+            if (step == Step::AwaitReady && replyIs("/READY\r\n")) {
+                if (round == 0) start = spanStart();
+                step = Step::BeforeGuiLine;
+                due = pause();
+            } else if (step == Step::AwaitReply && replyIs(script.replies[round % 2])) {
                 toReply.values[toReply.count++] = now() - startedAt;
                 if (++round == rounds) {
                     writeLatencyResult(start, toEngine, toReply);
                     replaceFile(COMMAND_FILE, "/EXIT\n");
                     step = Step::Done;
+                } else if (usi && round % latency::USI_ROUNDS_PER_GAME == 0) {
+                    replaceFile(COMMAND_FILE, "/NEW\n");
+                    step = Step::AwaitReady;
                 } else {
                     step = Step::BeforeGuiLine;
                     due = pause();
@@ -311,11 +312,11 @@ int runLatency(long long warmup, long long rounds) {
         }
         if (step == Step::BeforeGuiLine && now() >= due) {
             startedAt = now();
-            replaceFile(COMMAND_FILE, GUI_LINES[round % 2]);
+            replaceFile(COMMAND_FILE, script.guiLines[round % 2]);
             step = Step::AwaitEngineLine;
         } else if (step == Step::BeforeMove && now() >= due) {
             startedAt = now();
-            writeAll(STDOUT_FILENO, ENGINE_MOVES[round % 2], std::strlen(ENGINE_MOVES[round % 2]));
+            writeAll(STDOUT_FILENO, script.engineMoves[round % 2], std::strlen(script.engineMoves[round % 2]));
             step = Step::AwaitReply;
         }
     }
@@ -329,7 +330,7 @@ int main() {
     long long cycles = numberFromEnvironment("MARVEK_BENCH_CYCLES", 100000);
     if (warmup < 1) warmup = 1;
     if (cycles < 1) cycles = 1;
-    if (mode == Mode::Latency) return runLatency(warmup, cycles);
+    if (mode == Mode::Latency || mode == Mode::UsiLatency) return runLatency(warmup, cycles, mode == Mode::UsiLatency);
 
     if (mode == Mode::Playing) {
         // A record with the usual header and no end: scanned, never ending.

@@ -68,13 +68,29 @@ med() { median < "$out/$1"; }
 max_of() { sort -g "$out/$1" | tail -1; }
 
 # --- idle cost at the default interval -----------------------------------------
-echo "running the idle cost: $idle_seconds s at the default interval ..." >&2
-run_bridge "$bridge" "$engine" playing 2 "$idle_seconds" default "$out/slow"
-idle_cpu_ns=$(figure "$out/slow" cpu_ns)
-idle_ticks=$(figure "$out/slow" cpu_ticks)
-idle_wall=$(figure "$out/slow" seconds)
-idle_share=$(awk -v c="$idle_cpu_ns" -v w="$idle_wall" 'BEGIN { printf "%.4f", c / (w * 1e9) * 100 }')
-idle_per_cycle=$(awk -v c="$idle_cpu_ns" -v n="$idle_seconds" 'BEGIN { printf "%.1f", c / n / 1000 }')
+# Without and with WAKE_ON_CHANGE:1, three runs each in turn (the machine's
+# state moves the figure more than anything the bridge does); the median.
+echo "running the idle cost: 3 x $idle_seconds s at the default interval, without and with WAKE_ON_CHANGE:1 ..." >&2
+for ((i = 1; i <= 3; i++)); do
+  for wake in 0 1; do
+    ((i % 2)) || wake=$((1 - wake))
+    config=
+    if [ "$wake" = 1 ]; then config=WAKE_ON_CHANGE:1; fi
+    run_bridge "$bridge" "$engine" playing 2 "$idle_seconds" default "$out/slow.$wake" "$config"
+    awk -v c="$(figure "$out/slow.$wake" cpu_ns)" -v w="$(figure "$out/slow.$wake" seconds)" \
+      'BEGIN { printf "%.4f\n", c / (w * 1e9) * 100 }' >> "$out/idle_share.$wake"
+    figure "$out/slow.$wake" cpu_ticks >> "$out/idle_ticks.$wake"
+    if [ "$wake" = 1 ]; then
+      sed -E 's/.* cycles in ([0-9.]+) s; woken ([0-9]+) times.*/\2 \1/' "$out/slow.1.wakes" |
+        awk '{ printf "%.2f\n", $1 / $2 }' >> "$out/idle_wakes"
+    fi
+  done
+done
+idle_share=$(med idle_share.0)
+idle_ticks=$(med idle_ticks.0)
+idle_per_cycle=$(awk -v s="$idle_share" 'BEGIN { printf "%.1f", s / 100 * 1e6 }')
+wake_share=$(med idle_share.1)
+wake_per_second=$(med idle_wakes)
 
 # --- system calls per cycle (exact counts, unlike times) --------------------------
 # The difference between two runs of different lengths leaves start-up out.
@@ -117,7 +133,7 @@ floor_mib=$(awk -v k="$(med floor.vmhwm_kb)" 'BEGIN { printf "%.2f", k / 1024 }'
 
 cat <<TABLE
 - Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), Linux $(uname -r)
-- Runs: $pairs pairs of $cycles cycles, pinned with \`taskset -c 0\`; idle cost over $idle_seconds s; micro-benchmarks median of $repetitions.
+- Runs: $pairs pairs of $cycles cycles, pinned with \`taskset -c 0\`; idle cost: median of 3 runs of $idle_seconds s each way; micro-benchmarks median of $repetitions.
 
 | figure | measured | target | verdict |
 |---|---|---|---|
@@ -137,6 +153,8 @@ cat <<TABLE
 | marvek: idle polling at 1000 ms, share of one core (%) | $idle_share | ≤ 0.02 | $(verdict "$idle_share" 0.02) |
 | marvek: idle polling, CPU per cycle (µs) | $idle_per_cycle | | |
 | marvek: idle polling, utime+stime over the run (ticks of 10 ms) | $idle_ticks | (too coarse to judge) | |
+| marvek: idle at 1000 ms with WAKE_ON_CHANGE:1, share of one core (%) | $wake_share | ≤ the poll's ($idle_share) | $(verdict "$wake_share" "$idle_share") |
+| marvek: idle with WAKE_ON_CHANGE:1, wakes per second | $wake_per_second | about 1 | |
 | scanGameRecord, record growing by a line, 10 KB (ns/cycle) | $scan_small | about 1000 | |
 | scanGameRecord, growing, 1 MB (ns/cycle) | $scan_medium | | |
 | scanGameRecord, growing, 100 MB (ns/cycle) | $scan_large | | |

@@ -14,4 +14,11 @@ for mode in idle playing latency; do
   echo "== bridge, $mode"
   cat "$BENCH_SCRATCH/$mode.txt"
 done
+# The rows with WAKE_ON_CHANGE:1 and the USI rows of bench/latency.sh.
+run_bridge "$bridge" "$engine" latency 2 5 20 "$BENCH_SCRATCH/wake.txt" "WAKE_ON_CHANGE:1"
+echo "== bridge, latency with WAKE_ON_CHANGE:1"
+cat "$BENCH_SCRATCH/wake.txt" "$BENCH_SCRATCH/wake.txt.wakes"
+run_bridge "$bridge" "$engine" usi-latency 2 5 20 "$BENCH_SCRATCH/usi.txt" "$(printf 'USI_ENGINE:./bonanza.exe\nWAKE_ON_CHANGE:1')"
+echo "== bridge, USI latency with WAKE_ON_CHANGE:1"
+cat "$BENCH_SCRATCH/usi.txt"
 MARVEK_BENCH_MAX_RECORD=$((1 << 20)) "$micro" --benchmark_min_time=0.001

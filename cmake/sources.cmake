@@ -6,6 +6,7 @@ set(MARVEK_CORE_SOURCES
   src/bridge/dispatch.cpp
   src/bridge/start_directory.cpp
   src/bonanza/check.cpp
+  src/bridge/wake.cpp
   src/bonanza/dialect.cpp
   src/bonanza/output.cpp
   src/config/settings.cpp
@@ -32,6 +33,7 @@ set(MARVEK_PLATFORM_POSIX_SOURCES
   src/platform/notice.posix.cpp
   src/platform/pipe.posix.cpp
   src/platform/process.posix.cpp
+  src/platform/wake.posix.cpp
 )
 set(MARVEK_PLATFORM_WIN32_SOURCES
   src/platform/clock.win32.cpp
@@ -39,6 +41,7 @@ set(MARVEK_PLATFORM_WIN32_SOURCES
   src/platform/notice.win32.cpp
   src/platform/pipe.win32.cpp
   src/platform/process.win32.cpp
+  src/platform/wake.win32.cpp
 )
 list(TRANSFORM MARVEK_CORE_SOURCES PREPEND ${MARVEK_SOURCE_ROOT}/)
 list(TRANSFORM MARVEK_PLATFORM_POSIX_SOURCES PREPEND ${MARVEK_SOURCE_ROOT}/)

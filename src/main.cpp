@@ -36,6 +36,8 @@ constexpr const char* USAGE =
     "marvek.cfg, one setting per line; keys are case-sensitive and start the line:\n"
     "  PRIORITY:-15           the engine's priority (-15 idle ... 15 time-critical)\n"
     "  MONITOR_INTERVAL:1000  milliseconds between two polls of the mailbox\n"
+    "  WAKE_ON_CHANGE:1       relay a GUI line or an engine move the moment it is written,\n"
+    "                         not at the next poll (0 or absent: poll)\n"
     "  COMMAND_BEGIN:         the lines up to COMMAND_END: are sent to the engine on /NEW,\n"
     "  ...                    after \"new\"; a readable marvek.cfg replaces the default\n"
     "  COMMAND_END:           commands (book on, ponder off, limit time 0 1, resign 1500)\n"

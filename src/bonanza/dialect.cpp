@@ -74,7 +74,9 @@ void takeOutput(void* session, EngineLink link, std::string_view chunk, EngineEv
     std::size_t kept = stripPongLines(chunk, bonanza.transcriptText, bonanza.transcriptCarry);
     appendTranscript(link.transcript, std::string_view(bonanza.transcriptText, kept));
     flushTranscript(link.transcript);
-    bonanza.answered = holdsPong(chunk, bonanza.pongTail);
+    // Any pong since the last heartbeat answers it: with WAKE_ON_CHANGE:1
+    // the output of one cycle may come in several chunks.
+    bonanza.answered = holdsPong(chunk, bonanza.pongTail) || bonanza.answered;
 }
 
 // Bytes held back as a possible "pong\r\n" were engine output after all.

@@ -18,7 +18,7 @@ inline constexpr int MAX_CYCLES_WITHOUT_ANSWER = 10;
 
 struct BonanzaSession {
     int cyclesWithoutAnswer = 0;
-    bool answered = false;   // a "pong" came in this cycle's output
+    bool answered = false;   // a "pong" came since the last heartbeat
     char sideMark[2] = "+";  // the sign of the GUI's latest move; the engine's moves get the other one
     // What a read boundary left unfinished in the engine's output.
     MoveLineCarry moveCarry;

@@ -30,16 +30,19 @@ bool startUp(BridgeContext& context) {
     context.state = BridgeState::Idle;
     context.watermark = 0;
     context.engineEnded = false;
+    startWaking(context);
     return true;
 }
 
 // The wait before a cycle: the monitor interval. While the dialect awaits
 // the engine's output, the wait watches it and takes each piece as it
 // comes, so that a move is relayed at once; the GUI's mailbox is still
-// looked at once an interval.
+// looked at once an interval. With WAKE_ON_CHANGE:1 the mailbox too
+// (wake.cpp).
 void waitForCycle(BridgeContext& context) {
     const int interval = context.settings.monitorInterval;
     if (interval <= 0) return;
+    if (context.wake.active) return waitWithWakes(context);
     if (context.engineEnded || !context.dialect->awaitsOutput(context.session)) {
         platform::sleepMilliseconds(interval);
         return;
@@ -62,13 +65,16 @@ bool runCycle(BridgeContext& context) {
     if (pollCommandFile(context.work, context.lastCommand) == 1) dispatchCommand(context);
     watchGameRecord(context);
     flushEngine(context.engine);
-    readEngineOutput(context, context.dialect->read.firstByteWaitMs);
+    // With the watch up, the wait has read the engine's output up to the
+    // end of the interval, and waited for its first byte.
+    if (!context.wake.active) readEngineOutput(context, context.dialect->read.firstByteWaitMs);
     return context.dialect->stillAnswering(context.session, engineLink(context), context.engineEnded);
 }
 
 void shutDown(BridgeContext& context) {
     context.dialect->quit(context.session, engineLink(context));
     closeEngine(context.engine);
+    endWaking(context);
     platform::showNotice("Exit.", "");
     endTranscript(context, false);
     std::printf("\nExit.\nThank you for playing.\n");
@@ -81,7 +87,10 @@ void handleEngineOutput(BridgeContext& context, std::size_t count) {
     EngineEvents& events = context.events;
     events.hasReply = false;
     context.dialect->takeOutput(context.session, engineLink(context), std::string_view(context.work, count), events);
-    if (events.hasReply) writeReplyFile(events.reply);
+    if (events.hasReply) {
+        writeReplyFile(events.reply);
+        context.wake.moveAwaited = false;
+    }
 }
 
 std::size_t readEngineOutput(BridgeContext& context, int firstByteWaitMs) {

@@ -48,6 +48,20 @@ void watchGameRecord(BridgeContext& context);
 // the bytes read. Sets context.engineEnded once the output has closed.
 std::size_t readEngineOutput(BridgeContext& context, int firstByteWaitMs);
 
+// WAKE_ON_CHANGE:1 (wake.cpp). Starts the watch on command.g2b once the
+// engine runs; when it cannot be set up, says why once, and the bridge
+// polls as without the key.
+void startWaking(BridgeContext& context);
+
+// The wait of a cycle with the watch up: the first of a change to
+// command.g2b, output from the engine and the end of the interval. A wake
+// takes a whole new GUI line, the engine's output and the record's news;
+// the heartbeat still goes by intervals, in runCycle.
+void waitWithWakes(BridgeContext& context);
+
+// Ends the watch and tells what woke the bridge, and how often.
+void endWaking(BridgeContext& context);
+
 // Handles one chunk of engine output (in context.work): the dialect takes
 // it, and a move it gives is relayed into command.b2g.
 void handleEngineOutput(BridgeContext& context, std::size_t count);

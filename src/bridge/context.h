@@ -8,11 +8,31 @@
 #include "engine/channel.h"
 #include "engine/dialect.h"
 #include "exchange/transcript.h"
+#include "platform/wake.h"
 #include "text/text_file.h"
 
 namespace marvek {
 
 enum class BridgeState : std::int32_t { Idle = 0, Initializing = 1, Playing = 2, Exiting = -1 };
+
+// WAKE_ON_CHANGE:1: the watch on command.g2b, and what ended the waits,
+// told at the end of the run.
+struct WakeState {
+    // The cycle's wait is one wait for a change to command.g2b, the
+    // engine's output or the end of the interval.
+    bool active = false;
+    bool started = false;  // the watch came up (it may have stopped since)
+    // From a GUI move or "/MOVE" to the engine's reply: the engine's output
+    // wakes the wait then. Between moves the old engine says nothing the GUI
+    // waits for (its pongs), and is read once an interval.
+    bool moveAwaited = false;
+    platform::FileWatch watch;
+    std::int64_t startMs = 0;
+    std::uint64_t cycles = 0;
+    std::uint64_t byCommandFile = 0;
+    std::uint64_t byEngine = 0;
+    std::uint64_t byInterval = 0;
+};
 
 struct BridgeContext {
     BridgeSettings settings;
@@ -28,6 +48,7 @@ struct BridgeContext {
     char work[LINE_BUFFER_SIZE + 1] = "";
     EngineEvents events;       // what a chunk of engine output gave
     bool engineEnded = false;  // the engine's output has closed
+    WakeState wake;
 };
 
 // What the bridge lends the dialect on each call.

@@ -21,6 +21,7 @@ void startNewGame(BridgeContext& context) {
     resetMailbox();
     context.lastCommand[0] = '\0';
     context.dialect->newGame(context.session, engineLink(context), context.settings);
+    context.wake.moveAwaited = false;
     context.state = BridgeState::Initializing;
     std::fprintf(stderr, "Initialize... ");
     context.watermark = 0;
@@ -36,6 +37,7 @@ void dispatchSlashCommand(BridgeContext& context) {
             break;
         case GuiCommandKind::Move:
             context.dialect->requestMove(context.session, engineLink(context));
+            context.wake.moveAwaited = true;
             break;
         case GuiCommandKind::None:
             break;
@@ -51,6 +53,7 @@ void dispatchCommand(BridgeContext& context) {
         case '+':
         case '-':
             context.dialect->guiMove(context.session, engineLink(context), line);
+            context.wake.moveAwaited = true;
             break;
         case '%':
             if (isResignCommand(line) == 1) {

@@ -18,6 +18,7 @@ constexpr std::string_view BEGIN_KEY = "COMMAND_BEGIN:";
 constexpr std::string_view END_KEY = "COMMAND_END:";
 constexpr std::string_view USI_ENGINE_KEY = "USI_ENGINE:";
 constexpr std::string_view USI_OPTION_KEY = "USI_OPTION:";
+constexpr std::string_view WAKE_KEY = "WAKE_ON_CHANGE:";
 constexpr std::string_view BLANKS = " \t";
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
@@ -179,7 +180,20 @@ void readUsiOption(SettingsReading& reading, std::string_view text) {
     }
 }
 
-enum class Key { None, UsiEngine, UsiOption, Priority, Interval, Begin, End };
+// Only 0 and 1: anything else is probably a mistake, and the safe reading
+// of a mistake is today's polling.
+void readWakeOnChange(SettingsReading& reading, std::string_view text) {
+    BridgeSettings& settings = *reading.settings;
+    std::string_view value = trimBlanks(text.substr(WAKE_KEY.size()));
+    settings.wakeOnChangeGiven = true;
+    settings.wakeOnChange = value == "1";
+    if (value != "0" && value != "1") {
+        warnAtLine(reading, "\"%.60s\" is neither 0 nor 1, so waking on change stays off; write WAKE_ON_CHANGE:1 "
+                   "to wake on change, or WAKE_ON_CHANGE:0 to poll", text.data());
+    }
+}
+
+enum class Key { None, UsiEngine, UsiOption, Wake, Priority, Interval, Begin, End };
 
 // The key a line starts with. No key starts another, so one look at the
 // first letter leaves one comparison at most; most lines (engine commands,
@@ -190,6 +204,8 @@ Key keyOf(std::string_view text) {
         case 'U':
             if (text.starts_with(USI_ENGINE_KEY)) return Key::UsiEngine;
             return text.starts_with(USI_OPTION_KEY) ? Key::UsiOption : Key::None;
+        case 'W':
+            return text.starts_with(WAKE_KEY) ? Key::Wake : Key::None;
         case 'P':
             return text.starts_with(PRIORITY_KEY) ? Key::Priority : Key::None;
         case 'M':
@@ -211,6 +227,7 @@ void readLine(SettingsReading& reading, const char* line) {
     // The USI keys act wherever they stand and are never engine commands.
     if (key == Key::UsiEngine) return readUsiEngine(reading, text);
     if (key == Key::UsiOption) return readUsiOption(reading, text);
+    if (key == Key::Wake) return readWakeOnChange(reading, text);
     if (key == Key::Priority) {
         settings.priority = readNumber(reading, line, PRIORITY_KEY, "priority", "PRIORITY:-15");
     }
@@ -250,6 +267,8 @@ void setDefaultSettings(BridgeSettings& settings) {
     copyText(settings.initCommand, DEFAULT_INIT_COMMAND);
     settings.usiEngine[0] = '\0';
     settings.usiOptions[0] = '\0';
+    settings.wakeOnChange = false;
+    settings.wakeOnChangeGiven = false;
 }
 
 SettingNumber parseSettingNumber(const char* text) {
@@ -336,6 +355,7 @@ void echoSettings(const BridgeSettings& settings, SettingsConsole& console) {
         say(console, "set USI Option to : %.*s\n", static_cast<int>(end), options.data());
         options.remove_prefix(end + 1);
     }
+    if (settings.wakeOnChangeGiven) say(console, "set Wake On Change to : %d\n", settings.wakeOnChange ? 1 : 0);
 }
 
 void parseSettings(BridgeSettings& settings, std::string_view bytes, SettingsConsole& console) {

@@ -16,6 +16,10 @@ struct BridgeSettings {
     char initCommand[LINE_BUFFER_SIZE];
     char usiEngine[LINE_BUFFER_SIZE] = "";   // empty: the old engine, "bonanza.exe csa_shogi"
     char usiOptions[LINE_BUFFER_SIZE] = "";  // one "name=value\n" line per USI_OPTION, in file order
+    // WAKE_ON_CHANGE:1: each cycle's wait ends early on a change to
+    // command.g2b or output from the engine. Echoed only when the key is given.
+    bool wakeOnChange = false;
+    bool wakeOnChangeGiven = false;
 };
 
 inline constexpr const char* DEFAULT_CONFIG_PATH = "../marvek.cfg";

@@ -21,7 +21,7 @@ int takeIfNew(const char* line, char* lastCommand) {
 
 }  // namespace
 
-int pollCommandFile(char* line, char* lastCommand) {
+int pollCommandFile(char* line, char* lastCommand, bool wholeLineOnly) {
     std::FILE* file = platform::openSharedFile(COMMAND_FILE, platform::FileMode::Read);
     if (file == nullptr) return -1;
     // A buffer of our own: the C library would otherwise ask the system for
@@ -38,10 +38,13 @@ int pollCommandFile(char* line, char* lastCommand) {
         if (got == 0) break;
         gatherLine(gather, line, LINE_BUFFER_SIZE, std::string_view(raw, got));
     }
+    // A line cut by a full buffer is as whole as it will ever be read.
+    bool unfinished = !gather.ended && gather.length < LINE_BUFFER_SIZE - 1;
     // A directory in the file's place opens on POSIX but cannot be read.
     bool unreadable = std::ferror(file) != 0;
     std::fclose(file);
     if (unreadable) return -1;
+    if (wholeLineOnly && unfinished) return 0;
     return takeIfNew(line, lastCommand);
 }
 

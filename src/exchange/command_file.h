@@ -11,8 +11,10 @@ inline constexpr const char* COMMAND_FILE = "command.g2b";
 
 // Reads the first line of command.g2b into `line` (LINE_BUFFER_SIZE bytes),
 // by the rules of parseCommandFile. -1: the file cannot be opened or read
-// (`line` is left as it was when it cannot be opened).
-int pollCommandFile(char* line, char* lastCommand);
+// (`line` is left as it was when it cannot be opened). With
+// `wholeLineOnly`, a line that runs into the end of the file before its LF
+// is still being written: 0, and it is not remembered.
+int pollCommandFile(char* line, char* lastCommand, bool wholeLineOnly = false);
 
 // The first line of command.g2b's bytes into `line` (LINE_BUFFER_SIZE
 // bytes): CRs dropped, at most LINE_BUFFER_SIZE - 1 characters, taken as a C

@@ -33,6 +33,12 @@ struct PipeRead { std::size_t count = 0; bool ended = false; };
 // waits without limit. For the child's output pipe of startChild.
 PipeRead readPipe(Handle pipe, char* buffer, std::size_t size, int timeoutMs);
 
+// What a wait on several things (wake.h) watches for the child's output:
+// POSIX the pipe itself; Win32 the event of the pipe's reader, with a read
+// begun so that the event is set once output arrives (its bytes are then
+// the next readPipe's). NO_HANDLE once the end of the output has been read.
+Handle pipeOutputSignal(Handle pipe);
+
 // Closes the bridge's end of a pipe and sets it to NO_HANDLE; closing the
 // child's input lets the child see the end of it.
 void closePipe(Handle& pipe);

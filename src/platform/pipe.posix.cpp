@@ -53,6 +53,9 @@ PipeRead readPipe(Handle pipe, char* buffer, std::size_t size, int timeoutMs) {
     }
 }
 
+// poll() watches the pipe itself.
+Handle pipeOutputSignal(Handle pipe) { return pipe; }
+
 void closePipe(Handle& pipe) {
     if (pipe != NO_HANDLE) close(static_cast<int>(pipe));
     pipe = NO_HANDLE;

@@ -259,6 +259,18 @@ PipeRead readPipe(Handle pipe, char* buffer, std::size_t size, int timeoutMs) {
     return got;
 }
 
+Handle pipeOutputSignal(Handle pipe) {
+    PipeWorker* reader = workerOf(pipe, Job::Read);
+    if (reader == nullptr || (reader->ended && !reader->pending)) return NO_HANDLE;
+    if (!reader->pending) {
+        // The worker's read returns at once when output is already there.
+        reader->wanted = sizeof reader->buffer;
+        reader->pending = true;
+        SetEvent(reader->request);
+    }
+    return fromWin32(reader->done);
+}
+
 void closePipe(Handle& pipe) {
     if (pipe == NO_HANDLE) return;
     // A worker still inside its call keeps the handle; it goes with the

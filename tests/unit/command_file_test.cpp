@@ -32,13 +32,13 @@ protected:
     char line[LINE_BUFFER_SIZE + 1] = "untouched";
     char last[LINE_BUFFER_SIZE] = "";
 
-    int poll(const char* fileBytes) {
+    int poll(const char* fileBytes, bool wholeLineOnly = false) {
         if (fileBytes == nullptr) {
             std::filesystem::remove(COMMAND_FILE);
         } else {
             writeFile(COMMAND_FILE, fileBytes);
         }
-        return pollCommandFile(line, last);
+        return pollCommandFile(line, last, wholeLineOnly);
     }
 
     int poll(std::string_view fileBytes) {
@@ -69,6 +69,34 @@ TEST_F(PollTest, ANewFirstLineIsTakenOnce) {
         EXPECT_EQ(poll(steps[i].file), steps[i].result) << "step " << i;
         EXPECT_EQ(std::string(last), steps[i].last) << "step " << i;
     }
+}
+
+// A wake on a change may catch the GUI between its writes: a line without
+// its LF is not taken then, nor remembered, and a poll at the end of the
+// interval takes it as it stands.
+TEST_F(PollTest, AWakeTakesOnlyAWholeLine) {
+    struct Step {
+        const char* file;
+        bool wholeLineOnly;
+        int result;
+        std::string last;
+    };
+    const std::vector<Step> steps = {
+        {"", true, 0, ""},                       // opened and truncated, nothing written yet
+        {"+77", true, 0, ""},                    // half the line
+        {"+7776FU\r", true, 0, ""},              // the CR before the LF
+        {"+7776FU\r\n", true, 1, "+7776FU"},     // the whole line, taken once
+        {"+7776FU\r\n", true, 0, "+7776FU"},
+        {"+2726FU", true, 0, "+7776FU"},         // a GUI that writes no line end ...
+        {"+2726FU", false, 1, "+2726FU"},        // ... has it taken by the poll
+        {"/MOVE\n+77", true, 1, "/MOVE"},        // only the first line must be whole
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(poll(steps[i].file, steps[i].wholeLineOnly), steps[i].result) << "step " << i;
+        EXPECT_EQ(std::string(last), steps[i].last) << "step " << i;
+    }
+    // A line longer than the buffer is as whole as it will be read.
+    EXPECT_EQ(poll(std::string(10000, 'A').c_str(), true), 1);
 }
 
 TEST_F(PollTest, MissingFileLeavesTheLineAlone) {

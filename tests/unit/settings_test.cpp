@@ -18,6 +18,7 @@ struct Outcome {
     std::string initCommand;
     std::string usiEngine;
     std::string usiOptions;
+    bool wakeOnChange;
 };
 
 // Reads marvek.cfg in the current directory as it stands, capturing what is
@@ -34,7 +35,7 @@ Outcome readCurrentFile(std::string* out, std::string* err) {
     if (out != nullptr) *out = printed;
     if (err != nullptr) *err = echoed;
     return {settings->priority, settings->monitorInterval, settings->initCommand, settings->usiEngine,
-            settings->usiOptions};
+            settings->usiOptions, settings->wakeOnChange};
 }
 
 std::size_t countOf(std::string_view text, std::string_view word) {
@@ -141,6 +142,57 @@ TEST_F(SettingsTest, EchoesTheUsiKeysOnlyWhenGiven) {
               "set Thread Priority to : -15\nset Monitor Interval to : 1000\nset Init-Command to :\nnew\n"
               "set USI Engine to : /usr/games/fairy-stockfish\n"
               "set USI Option to : Skill Level=3\nset USI Option to : Hash=16\n");
+}
+
+// WAKE_ON_CHANGE: 0 or 1, anything else off with a warning; acts wherever
+// it stands, is never an engine command, and is echoed only when given.
+TEST_F(SettingsTest, WakeOnChangeKey) {
+    struct Case {
+        const char* name;
+        std::string file;
+        bool wake;
+        std::string echo;     // the key's echo line, "" for none
+        std::string warning;  // the start of the one warning, "" for none
+        std::string initCommand;
+    };
+    const std::string offWarning = "is neither 0 nor 1, so waking on change stays off; write WAKE_ON_CHANGE:1 to wake "
+                                   "on change, or WAKE_ON_CHANGE:0 to poll";
+    const std::vector<Case> cases = {
+        {"absent", "MONITOR_INTERVAL:1000\n", false, "", "", "new\n"},
+        {"on", "WAKE_ON_CHANGE:1\n", true, "set Wake On Change to : 1\n", "", "new\n"},
+        {"off, given", "WAKE_ON_CHANGE:0\r\n", false, "set Wake On Change to : 0\n", "", "new\n"},
+        {"blanks around the value", "WAKE_ON_CHANGE: 1 \t\n", true, "set Wake On Change to : 1\n", "", "new\n"},
+        {"the later line wins", "WAKE_ON_CHANGE:1\nWAKE_ON_CHANGE:0\n", false, "set Wake On Change to : 0\n", "",
+         "new\n"},
+        {"inside the block it acts and is not sent", "COMMAND_BEGIN:\nbook on\nWAKE_ON_CHANGE:1\nCOMMAND_END:\n",
+         true, "set Wake On Change to : 1\n", "", "new\nbook on\n"},
+        {"a word", "WAKE_ON_CHANGE:yes\n", false, "set Wake On Change to : 0\n",
+         "line 1: \"WAKE_ON_CHANGE:yes\" " + offWarning, "new\n"},
+        {"no value", "WAKE_ON_CHANGE:\n", false, "set Wake On Change to : 0\n", "line 1: \"WAKE_ON_CHANGE:\" ",
+         "new\n"},
+        {"another number", "WAKE_ON_CHANGE:2\n", false, "set Wake On Change to : 0\n", "line 1: \"WAKE_ON_CHANGE:2\"",
+         "new\n"},
+        {"a bad value after a good one leaves it off", "WAKE_ON_CHANGE:1\nWAKE_ON_CHANGE:10\n", false,
+         "set Wake On Change to : 0\n", "line 2: \"WAKE_ON_CHANGE:10\"", "new\n"},
+        {"keys are case-sensitive and start the line", "wake_on_change:1\n WAKE_ON_CHANGE:1\n", false, "",
+         "line 1: \"wake_on_change:1\" is ignored", "new\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string err;
+        Outcome outcome = readFrom(c.file, nullptr, &err);
+        EXPECT_EQ(outcome.wakeOnChange, c.wake);
+        EXPECT_EQ(outcome.initCommand, c.initCommand);
+        // The echo: the usual lines, then the key's line when given.
+        std::string echo = "set Thread Priority to : -15\nset Monitor Interval to : 1000\nset Init-Command to :\n" +
+                           c.initCommand + c.echo;
+        EXPECT_TRUE(err.ends_with(echo)) << err;
+        if (c.warning.empty()) {
+            EXPECT_EQ(err.find("WARNING"), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err.rfind("WARNING: marvek.cfg " + c.warning, 0), 0u) << err;
+        }
+    }
 }
 
 TEST_F(SettingsTest, TooManyUsiOptionsKeepThoseThatFitAndWarnOnce) {
@@ -361,13 +413,13 @@ Parsed parseBytes(std::string_view bytes) {
     parseSettings(*settings, bytes, console);
     EXPECT_FALSE(console.cut);
     return {{settings->priority, settings->monitorInterval, settings->initCommand, settings->usiEngine,
-             settings->usiOptions},
+             settings->usiOptions, settings->wakeOnChange},
             std::string(text, console.used)};
 }
 
 bool operator==(const Outcome& a, const Outcome& b) {
     return a.priority == b.priority && a.interval == b.interval && a.initCommand == b.initCommand &&
-           a.usiEngine == b.usiEngine && a.usiOptions == b.usiOptions;
+           a.usiEngine == b.usiEngine && a.usiOptions == b.usiOptions && a.wakeOnChange == b.wakeOnChange;
 }
 
 // Bytes a text editor seldom writes: a line is taken as a C string, a CR
@@ -425,7 +477,7 @@ TEST(SettingsBytes, PiecesEndingAnywhereGiveWhatTheWholeGives) {
             finishSettings(reading);
             echoSettings(*settings, console);
             Outcome outcome{settings->priority, settings->monitorInterval, settings->initCommand, settings->usiEngine,
-                            settings->usiOptions};
+                            settings->usiOptions, settings->wakeOnChange};
             ASSERT_TRUE(outcome == whole.outcome) << "first piece " << first << ", then pieces of " << piece;
             ASSERT_EQ(std::string(text, console.used), whole.console) << "first piece " << first << ", then " << piece;
         }

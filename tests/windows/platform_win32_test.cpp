@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/pipe.h"
 #include "platform/process.h"
+#include "platform/wake.h"
 #include "support/temp_dir_fixture.h"
 #include "support/whole_file.h"
 
@@ -146,6 +147,49 @@ TEST_F(Win32ChildTest, AHungChildIsWaitedForBoundedlyAndThenTerminated) {
     EXPECT_TRUE(got.ended);
     closePipe(child.outputReader);
     EXPECT_EQ(child.outputReader, NO_HANDLE);
+}
+
+// WAKE_ON_CHANGE:1 waits for the directory's notification and the pipe
+// reader's event at once: the child's output wakes the wait, its bytes are
+// the next read's, and the end of the output wakes it too.
+TEST_F(Win32ChildTest, AWaitForChangeWakesForTheChildsOutputAndForTheFile) {
+    startTestChild();
+    FileWatch watch;
+    ASSERT_TRUE(startFileWatch(watch, ".", "command.g2b")) << watch.reason;
+    char buffer[64];
+    // Nothing yet: the time runs out, and a read begun by the wait takes nothing away.
+    Wake wake = waitForChange(watch, child.outputReader, 300);
+    EXPECT_FALSE(wake.fileChanged || wake.pipeReady || wake.lost);
+    EXPECT_EQ(readPipe(child.outputReader, buffer, sizeof buffer, 0).count, 0u);
+
+    const char late[] = "late 300\n";
+    ASSERT_TRUE(writePipe(child.inputWriter, late, sizeof late - 1));
+    wake = waitForChange(watch, child.outputReader, READ_BOUND_MS);
+    EXPECT_TRUE(wake.pipeReady);
+    EXPECT_FALSE(wake.fileChanged);
+    std::string answer;
+    for (int reads = 0; reads < 8 && answer.size() < 6; ++reads) {
+        PipeRead got = readPipe(child.outputReader, buffer, sizeof buffer, READ_BOUND_MS);
+        answer.append(buffer, got.count);
+    }
+    EXPECT_EQ(answer, "pong\r\n");
+
+    // The GUI's file, while the child is silent.
+    writeFile("command.g2b", "+7776FU\r\n");
+    wake = waitForChange(watch, child.outputReader, READ_BOUND_MS);
+    EXPECT_TRUE(wake.fileChanged);
+    EXPECT_FALSE(wake.pipeReady);
+
+    ASSERT_TRUE(childEnded());
+    // What is left of the file's notifications may come first.
+    for (int waits = 0; waits < 4 && !wake.pipeReady; ++waits) {
+        wake = waitForChange(watch, child.outputReader, READ_BOUND_MS);
+    }
+    EXPECT_TRUE(wake.pipeReady);
+    PipeRead got = readPipe(child.outputReader, buffer, sizeof buffer, 0);
+    EXPECT_EQ(got.count, 0u);
+    EXPECT_TRUE(got.ended);
+    stopFileWatch(watch);
 }
 
 TEST_F(Win32ChildTest, OnlyInheritableFileHandlesReachTheChild) {
