@@ -62,8 +62,9 @@ struct Expected {
         auto startsWith = [&line](std::string_view key) { return line[0] == key[0] && line.starts_with(key); };
         if (startsWith("PRIORITY:")) expected.priority = clampedNumber(line.substr(9));
         if (startsWith("MONITOR_INTERVAL:")) expected.interval = clampedNumber(line.substr(17));
-        // The USI keys act wherever they stand and are never engine commands.
-        if (startsWith("USI_ENGINE:") || startsWith("USI_OPTION:")) continue;
+        // The USI keys and WAKE_ON_CHANGE: act wherever they stand and are
+        // never engine commands.
+        if (startsWith("USI_ENGINE:") || startsWith("USI_OPTION:") || startsWith("WAKE_ON_CHANGE:")) continue;
         if (startsWith("COMMAND_BEGIN:")) {
             inBlock = true;
         } else if (startsWith("COMMAND_END:")) {
@@ -135,6 +136,7 @@ void parse(Parse& into, std::string_view file, std::size_t piece) {
     for (std::size_t end; (end = options.find('\n')) != std::string_view::npos; options.remove_prefix(end + 1)) {
         echo.append("set USI Option to : ").append(options.substr(0, end + 1));
     }
+    if (settings.wakeOnChangeGiven) echo.append(settings.wakeOnChange ? "set Wake On Change to : 1\n" : "set Wake On Change to : 0\n");
     check(echoed.ends_with(echo), "the echo matches the settings in force", echoed);
     std::string_view before = echoed.substr(0, echoed.size() - echo.size());
     constexpr std::string_view BLOCK_FULL = ": the engine commands exceed 4047 bytes";
