@@ -16,6 +16,7 @@ set(MARVEK_CORE_SOURCES
   src/exchange/reply_file.cpp
   src/exchange/transcript.cpp
   src/text/format.cpp
+  src/text/sink.cpp
   src/text/text_file.cpp
   src/usi/check.cpp
   src/usi/dialect.cpp
