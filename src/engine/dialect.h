@@ -10,6 +10,7 @@
 
 #include "config/settings.h"
 #include "engine/channel.h"
+#include "engine/report.h"
 #include "exchange/transcript.h"
 #include "text/text_file.h"
 
@@ -26,6 +27,10 @@ struct EngineLink {
 struct EngineEvents {
     bool hasReply = false;  // `reply` goes into command.b2g
     char reply[LINE_BUFFER_SIZE];
+    // The engine played a move and the dialect knows what it thought of it;
+    // the bridge passes it on after the reply is written.
+    bool hasMoveReport = false;
+    MoveReport moveReport;
 };
 
 // How the cycle reads the engine's output: at most `readsPerCycle` reads of
