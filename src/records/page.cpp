@@ -29,7 +29,8 @@ constexpr std::string_view STYLE =
     ".moves th,.moves td{border-bottom:1px solid #ddd;padding:.2em .5em;text-align:left;vertical-align:top}\n"
     ".moves td.number,.moves td.score{text-align:right;white-space:nowrap}\n"
     ".moves td.move,.moves td.time{white-space:nowrap}\n"
-    ".moves td.line{font-size:.85em;color:#555}\n"
+    ".moves td.line{font-size:.85em;color:#555}.moves td.line span{white-space:nowrap}\n"
+    ".moves th{white-space:nowrap}\n"
     ".moves tr:target{background:#fdebd0}\n";
 
 int keptPlies(const KeptGame& game) {
@@ -164,6 +165,23 @@ void putClock(TextSink& sink, std::int64_t seconds, std::int64_t total) {
               static_cast<long long>(total / 60 % 60), static_cast<long long>(total % 60));
 }
 
+// Each move of the engine's line in a span of its own, so that a long line
+// wraps between two moves, never inside one.
+void putLine(TextSink& sink, std::string_view line) {
+    const std::string_view marks[] = {shogi::sideMark(shogi::Side::Black), shogi::sideMark(shogi::Side::White)};
+    while (!line.empty()) {
+        std::size_t next = std::string_view::npos;
+        for (std::string_view mark : marks) {
+            const std::size_t at = line.find(mark, 1);
+            if (at < next) next = at;
+        }
+        put(sink, "<span>");
+        put(sink, line.substr(0, next));
+        put(sink, "</span>");
+        line = next == std::string_view::npos ? std::string_view{} : line.substr(next);
+    }
+}
+
 // Depth and selective depth as hosts show them: "12/18", "12", or nothing.
 void putDepth(TextSink& sink, const SearchInfo& info) {
     if (info.depth < 0) return;
@@ -204,7 +222,7 @@ void writeMoves(TextSink& sink, const KeptGame& game, int plies) {
             char line[LINE_TEXT_SIZE];
             shogi::japaneseLine(board, previousTo, bounded(kept.info.pv, sizeof kept.info.pv), LINE_MOVES, line,
                                 sizeof line);
-            put(sink, line);
+            putLine(sink, line);
         }
         put(sink, "</td></tr>\n");
         boardValid = boardValid && shogi::applyMove(board, kept.move);
