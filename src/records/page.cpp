@@ -30,7 +30,7 @@ constexpr std::string_view STYLE =
     ".moves td.number,.moves td.score{text-align:right;white-space:nowrap}\n"
     ".moves td.move,.moves td.time{white-space:nowrap}\n"
     ".moves td.line{font-size:.85em;color:#555}.moves td.line span{white-space:nowrap}\n"
-    ".moves th{white-space:nowrap}\n"
+    ".moves th{white-space:nowrap}.moves th:nth-child(1),.moves th:nth-child(4){text-align:right}\n"
     ".moves tr:target{background:#fdebd0}\n";
 
 int keptPlies(const KeptGame& game) {
@@ -179,6 +179,7 @@ void putLine(TextSink& sink, std::string_view line) {
         put(sink, line.substr(0, next));
         put(sink, "</span>");
         line = next == std::string_view::npos ? std::string_view{} : line.substr(next);
+        if (!line.empty()) put(sink, "<wbr>");
     }
 }
 

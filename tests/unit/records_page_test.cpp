@@ -192,7 +192,7 @@ TEST(GamePage, ListsEachMoveWithItsTimeScoreDepthAndLine) {
     EXPECT_EQ(rows[0], row({"1", "▲７六歩(77)", "0:03 / 00:00:03", "", "", ""}));
     // White's engine thinks it is 120 ahead: from Black's view -120.
     EXPECT_EQ(rows[1], row({"2", "△３四歩(33)", "1:15 / 00:01:15", "-120", "12/18",
-                            "<span>△３四歩(33)</span><span>▲２二角成(88)</span><span>△同　銀(31)</span>"}));
+                            "<span>△３四歩(33)</span><wbr><span>▲２二角成(88)</span><wbr><span>△同　銀(31)</span>"}));
     EXPECT_EQ(rows[2], row({"3", "▲２二角成(88)", "1:02 / 00:01:05", "", "", ""}));
     EXPECT_EQ(rows[3], row({"4", "△同　銀(31)", "0:00 / 00:01:15", "", "", ""}));
 }
@@ -212,7 +212,7 @@ TEST(GamePage, AWholeGameOfLongLinesIsWrittenWhole) {
     const std::string html = page(*b.game);
     EXPECT_EQ(pointPlies(html).size(), static_cast<std::size_t>(KEPT_MAX_PLIES));
     EXPECT_EQ(html.substr(html.size() - 8), "</html>\n");
-    EXPECT_NE(html.find("<td class=\"line\"><span>▲４八玉(59)</span><span>△４二玉(51)</span><span>▲５九玉(48)</span>"),
+    EXPECT_NE(html.find("<td class=\"line\"><span>▲４八玉(59)</span><wbr><span>△４二玉(51)</span><wbr><span>▲５九玉(48)</span>"),
               std::string::npos);
 }
 
