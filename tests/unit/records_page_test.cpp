@@ -216,5 +216,23 @@ TEST(GamePage, AWholeGameOfLongLinesIsWrittenWhole) {
               std::string::npos);
 }
 
+TEST(GamePage, StaysWithinAKeptGameThatIsNotWhole) {
+    // Names that fill their fields with no NUL, a count past the moves
+    // kept, moves that do not fit the board: the page reads no further than
+    // the fields and shows what it can.
+    GameBuilder b;
+    b.engineMove("7g7f", ScoreKind::Centipawns, 10, "7g7f 3c3d");
+    std::memset(b.game->blackName, 'a', sizeof b.game->blackName);
+    std::memset(b.game->startTime, '9', sizeof b.game->startTime);
+    b.game->moves[1] = b.game->moves[0];  // 7g7f again: Black's pawn is gone from 77
+    b.game->moves[1].info.pv[0] = 'x';
+    b.game->plyCount = KEPT_MAX_PLIES + 5;
+    const std::string html = page(*b.game);
+    EXPECT_NE(html.find("<title>" + std::string(KEPT_NAME_SIZE, 'a') + " vs 人間</title>"), std::string::npos);
+    EXPECT_NE(html.find("<td>" + std::string(KEPT_TIME_SIZE, '9') + "</td>"), std::string::npos);
+    EXPECT_EQ(all(html, "<tr id=\"m(\\d+)\"").size(), static_cast<std::size_t>(KEPT_MAX_PLIES));
+    EXPECT_EQ(html.substr(html.size() - 8), "</html>\n");
+}
+
 }  // namespace
 }  // namespace marvek
