@@ -115,6 +115,8 @@ protected:
 
     // Writes the game's page and shows it for some seconds of the browser's
     // own clock: long enough for a page that reloads to do so a few times.
+    // Each browser has a profile of its own in the test's folder, so that
+    // tests run at once do not meet in one.
     Seen show() {
         static char buffer[1 << 20];
         MemoryText memory{buffer, sizeof buffer};
@@ -124,7 +126,8 @@ protected:
         writeFile(dir / "game.html", std::string_view(memory.text, memory.used));
         const std::string command = "timeout 120 '" + chromium() +
                                     "' --headless --no-sandbox --disable-gpu --allow-file-access-from-files"
-                                    " --virtual-time-budget=10000 --dump-dom 'file://" +
+                                    " --user-data-dir='" + (dir / "profile").string() +
+                                    "' --virtual-time-budget=10000 --dump-dom 'file://" +
                                     (dir / "check_page.html").string() + "?page=game.html' >dom.html 2>chromium.log";
         const int status = std::system(command.c_str());
         EXPECT_EQ(status, 0) << command << "\n" << readFile(dir / "chromium.log");
