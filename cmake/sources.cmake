@@ -15,6 +15,8 @@ set(MARVEK_CORE_SOURCES
   src/exchange/game_record.cpp
   src/exchange/reply_file.cpp
   src/exchange/transcript.cpp
+  src/records/page.cpp
+  src/records/score_graph.cpp
   src/text/format.cpp
   src/text/sink.cpp
   src/text/text_file.cpp

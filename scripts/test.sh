@@ -27,9 +27,13 @@ log="$build/test.log"
 : > "$log"
 
 # The Windows build (MinGW-w64), Wine and an X server for its message boxes,
-# and a real shogi engine for the stand-ins' play mode.
+# a real shogi engine for the stand-ins' play mode, and a real browser for
+# the kept games' pages.
 "$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool x11-apps \
-  imagemagick unzip fairy-stockfish gpsshogi valgrind clang-14 libclang-rt-14-dev
+  imagemagick unzip fairy-stockfish gpsshogi valgrind clang-14 libclang-rt-14-dev chromium
+# Here the browser tests must run: a missing Chromium fails them instead of
+# skipping them.
+export MARVEK_REQUIRE_BROWSER=1
 
 jobs=$(nproc)
 run_suite() {

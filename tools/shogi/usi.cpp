@@ -252,6 +252,12 @@ BestMove awaitBestMove(Engine& engine, int movetimeMs, int slackMs) {
             result.status = status;
             break;
         }
+        if (line.rfind("info ", 0) == 0) {
+            const bool laterLine =
+                line.find(" multipv ") != std::string::npos && line.find(" multipv 1 ") == std::string::npos;
+            if (line.find(" pv ") != std::string::npos && !laterLine) result.info = line;
+            continue;
+        }
         if (line.rfind("bestmove ", 0) != 0) continue;
         const std::size_t start = 9;
         const std::size_t end = line.find(' ', start);

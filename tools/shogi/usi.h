@@ -58,10 +58,13 @@ UsiStatus newGame(Engine& engine, int timeoutMs);
 
 // The engine's move after thinking `movetimeMs` ("go movetime"): a USI move,
 // or "resign" / "win". The wait allows movetimeMs plus `slackMs`; past that
-// the client sends "stop" and waits a little more before giving up.
+// the client sends "stop" and waits a little more before giving up. `info`
+// is what the engine last said of its search before the move: its last
+// `info` line with a `pv`, of the first line of a multipv set ("" if none).
 struct BestMove {
     UsiStatus status;
     std::string move;
+    std::string info;
 };
 BestMove bestMove(Engine& engine, const std::vector<std::string>& moves, int movetimeMs,
                   int slackMs);
