@@ -29,7 +29,16 @@ log="$build/test.log"
 # The Windows build (MinGW-w64), Wine and an X server for its message boxes,
 # and a real shogi engine for the stand-ins' play mode.
 "$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool x11-apps \
-  imagemagick unzip fairy-stockfish gpsshogi valgrind clang-14 libclang-rt-14-dev
+  imagemagick unzip fairy-stockfish gpsshogi valgrind clang-14 libclang-rt-14-dev locales
+# Wine takes each program's ANSI code page from its locale: the scenarios of a
+# Japanese engine folder run marvek.exe under ja_JP.UTF-8 (code page 932) and
+# en_US.UTF-8 (1252).
+for wanted in ja_JP en_US; do
+  locale -a | grep -qx "$wanted.utf8" || localedef -i "$wanted" -f UTF-8 "$wanted.UTF-8" || {
+    echo "test.sh: the locale $wanted.UTF-8 is missing; generate it as root: localedef -i $wanted -f UTF-8 $wanted.UTF-8" >&2
+    exit 1
+  }
+done
 
 jobs=$(nproc)
 run_suite() {
