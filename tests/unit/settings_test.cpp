@@ -384,8 +384,10 @@ TEST_F(SettingsTest, TheWholeFileTellsItsEncoding) {
     const std::string shogi = "\xE5\xB0\x86\xE6\xA3\x8B";
     EXPECT_EQ(readFrom("USI_ENGINE:C:\\" + shogi + "\\e.exe\n" + comments + "# " + shogi + "\n").usiEngine,
               "C:\\" + shogi + "\\e.exe");
+    // Decoded as a whole line: in a double-byte code page a byte may take
+    // the backslash behind it as its second.
     EXPECT_EQ(readFrom("USI_ENGINE:C:\\" + shogi + "\\e.exe\n" + comments + "# caf\xE9\n").usiEngine,
-              "C:\\" + fromAnsi(shogi) + "\\e.exe");
+              fromAnsi("C:\\" + shogi + "\\e.exe"));
 }
 
 // The warnings that come before the echo, one per line; the values stay what
