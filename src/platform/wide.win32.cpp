@@ -10,7 +10,8 @@ namespace {
 // The longest text converted at once: a line of the bridge and more.
 constexpr int MOST_UNITS = 8192;
 
-int utf16Length(const wchar_t* wide, int units, unsigned codePage) {
+// The bytes that `units` UTF-16 units take in the code page.
+int convertedLength(const wchar_t* wide, int units, unsigned codePage) {
     return WideCharToMultiByte(codePage, 0, wide, units, nullptr, 0, nullptr, nullptr);
 }
 
@@ -19,6 +20,7 @@ int utf16Length(const wchar_t* wide, int units, unsigned codePage) {
 bool toWide(std::string_view utf8, wchar_t* wide, std::size_t count) {
     wide[0] = L'\0';
     if (utf8.empty()) return true;
+    // No text of the bridge comes near this; Windows takes lengths as int.
     if (utf8.size() >= static_cast<std::size_t>(MOST_UNITS) * 4) return false;
     int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide,
                                     static_cast<int>(count - 1));
@@ -54,10 +56,10 @@ std::size_t convertCodePage(std::string_view text, unsigned fromCodePage, unsign
     const int room = static_cast<int>(size - 1);
     int fits = 0;
     int tooMany = units + 1;
-    if (utf16Length(wide, units, toCodePage) <= room) fits = units;
+    if (convertedLength(wide, units, toCodePage) <= room) fits = units;
     while (fits != units && tooMany - fits > 1) {
         int middle = fits + (tooMany - fits) / 2;
-        if (utf16Length(wide, middle, toCodePage) <= room) {
+        if (convertedLength(wide, middle, toCodePage) <= room) {
             fits = middle;
         } else {
             tooMany = middle;
