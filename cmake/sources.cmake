@@ -15,11 +15,13 @@ set(MARVEK_CORE_SOURCES
   src/exchange/game_record.cpp
   src/exchange/reply_file.cpp
   src/exchange/transcript.cpp
+  src/platform/console.cpp
   src/records/page.cpp
   src/records/score_graph.cpp
   src/text/format.cpp
   src/text/sink.cpp
   src/text/text_file.cpp
+  src/text/utf8.cpp
   src/usi/check.cpp
   src/usi/dialect.cpp
   src/usi/game.cpp
@@ -32,6 +34,8 @@ set(MARVEK_CORE_SOURCES
 )
 set(MARVEK_PLATFORM_POSIX_SOURCES
   src/platform/clock.posix.cpp
+  src/platform/console.posix.cpp
+  src/platform/encoding.posix.cpp
   src/platform/file.posix.cpp
   src/platform/notice.posix.cpp
   src/platform/pipe.posix.cpp
@@ -40,11 +44,13 @@ set(MARVEK_PLATFORM_POSIX_SOURCES
 )
 set(MARVEK_PLATFORM_WIN32_SOURCES
   src/platform/clock.win32.cpp
+  src/platform/console.win32.cpp
   src/platform/file.win32.cpp
   src/platform/notice.win32.cpp
   src/platform/pipe.win32.cpp
   src/platform/process.win32.cpp
   src/platform/wake.win32.cpp
+  src/platform/wide.win32.cpp
 )
 list(TRANSFORM MARVEK_CORE_SOURCES PREPEND ${MARVEK_SOURCE_ROOT}/)
 list(TRANSFORM MARVEK_PLATFORM_POSIX_SOURCES PREPEND ${MARVEK_SOURCE_ROOT}/)

@@ -30,10 +30,19 @@ log="$build/test.log"
 # a real shogi engine for the stand-ins' play mode, and a real browser for
 # the kept games' pages.
 "$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool x11-apps \
-  imagemagick unzip fairy-stockfish gpsshogi valgrind clang-14 libclang-rt-14-dev chromium
+  imagemagick unzip fairy-stockfish gpsshogi valgrind clang-14 libclang-rt-14-dev chromium locales
 # Here the browser tests must run: a missing Chromium fails them instead of
 # skipping them.
 export MARVEK_REQUIRE_BROWSER=1
+# Wine takes each program's ANSI code page from its locale: the scenarios of a
+# Japanese engine folder run marvek.exe under ja_JP.UTF-8 (code page 932) and
+# en_US.UTF-8 (1252).
+for wanted in ja_JP en_US; do
+  locale -a | grep -qx "$wanted.utf8" || localedef -i "$wanted" -f UTF-8 "$wanted.UTF-8" || {
+    echo "test.sh: the locale $wanted.UTF-8 is missing; generate it as root: localedef -i $wanted -f UTF-8 $wanted.UTF-8" >&2
+    exit 1
+  }
+done
 
 jobs=$(nproc)
 run_suite() {

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "bridge/bridge.h"
+#include "platform/console.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -50,6 +52,21 @@ constexpr const char* USAGE =
     "Exit status: 0 the GUI sent /EXIT, 1 the engine could not be started,\n"
     "2 the engine stopped answering.\n";
 
+// The usage with the engine directory's paths written as the system writes
+// them (bonanza\bonanza.exe on Windows).
+void writeUsage() {
+    constexpr std::string_view ENGINE_DIRECTORY = "bonanza/";
+    const char separator[] = {marvek::platform::directorySeparator(), '\0'};
+    std::string_view rest = USAGE;
+    for (std::size_t at = rest.find(ENGINE_DIRECTORY); at != std::string_view::npos;
+         at = rest.find(ENGINE_DIRECTORY)) {
+        marvek::platform::writeConsole(stdout, rest.substr(0, at + ENGINE_DIRECTORY.size() - 1));
+        marvek::platform::writeConsole(stdout, separator);
+        rest.remove_prefix(at + ENGINE_DIRECTORY.size());
+    }
+    marvek::platform::writeConsole(stdout, rest);
+}
+
 // True when an argument asks for the usage or the version, which has then
 // been printed: the bridge must not start (nor touch any file).
 bool answeredArguments(int argc, char** argv) {
@@ -61,7 +78,7 @@ bool answeredArguments(int argc, char** argv) {
         version = version || argument == "--version";
     }
     if (help) {
-        std::fputs(USAGE, stdout);
+        writeUsage();
     } else if (version) {
         std::puts("marvek " MARVEK_VERSION);
     }

@@ -16,7 +16,8 @@
 #                  (marvek.exe), MARVEK_E2E_ENGINE / MARVEK_E2E_GUI (the
 #                  Windows stand-ins standin_engine.exe / standin_gui.exe,
 #                  when the build has them), MARVEK_WIN_BUILD_DIR,
-#                  MARVEK_WIN_ACK_BOX (ack-box.sh).
+#                  MARVEK_WIN_ACK_BOX (ack-box.sh) and
+#                  MARVEK_WIN_ACK_PROGRAM (marvek_ack_box.exe, its helper).
 #
 # Needs the packages named in docs/windows.md; it installs nothing.
 set -euo pipefail
@@ -110,6 +111,8 @@ if [ ${#then_commands[@]} -gt 0 ]; then
     if [ -n "$gui" ]; then export MARVEK_E2E_GUI=$gui; fi
     export MARVEK_WIN_BUILD_DIR=$build
     export MARVEK_WIN_ACK_BOX=$here/ack-box.sh
+    MARVEK_WIN_ACK_PROGRAM=$(find "$build" -name marvek_ack_box.exe -type f -print -quit)
+    export MARVEK_WIN_ACK_PROGRAM
     for command in "${then_commands[@]}"; do
         marvek_wine_log "then: $command"
         bash -c "$command"

@@ -29,6 +29,13 @@ marvek_wine_require_tools() {
         marvek_wine_log "missing GoogleTest sources: /usr/src/googletest (Debian package googletest)"
         missing=1
     fi
+    # The Japanese-path scenarios run Wine with code page 932 and 1252.
+    for locale in ja_JP en_US; do
+        if ! locale -a 2>/dev/null | grep -qx "$locale.utf8"; then
+            marvek_wine_log "missing locale $locale.UTF-8 (Debian package locales; as root: localedef -i $locale -f UTF-8 $locale.UTF-8)"
+            missing=1
+        fi
+    done
     if [ ! -x /usr/lib/wine/wine64 ] && ! command -v wine64 >/dev/null 2>&1; then
         marvek_wine_log "missing 64-bit Wine loader (Debian package wine64)"
         missing=1

@@ -3,21 +3,24 @@
 #include <cstdio>
 
 #include "bonanza/dialect.h"
+#include "platform/console.h"
 #include "platform/process.h"
 #include "text/format.h"
 
 namespace marvek {
 
 void checkBonanza(EngineCheck& result) {
-    std::printf("engine: %s %s (marvek.cfg names no USI_ENGINE)\n", BONANZA_PROGRAM, BONANZA_ARGUMENT);
+    platform::tellConsole(stdout, "engine: %s %s (marvek.cfg names no USI_ENGINE)\n", BONANZA_PROGRAM,
+                          BONANZA_ARGUMENT);
     char found[LINE_BUFFER_SIZE] = "";
     char searched[LINE_BUFFER_SIZE] = "";
     platform::ProgramFile state =
         platform::findProgramAsStarted(BONANZA_PROGRAM, found, sizeof found, searched, sizeof searched);
     switch (state) {
         case platform::ProgramFile::Runnable:
-            std::printf("  found %s, a program for this system; not started here, as it writes its own files where "
-                        "it runs\n", found);
+            platform::tellConsole(stdout,
+                                  "  found %s, a program for this system; not started here, as it writes its own "
+                                  "files where it runs\n", found);
             formatInto(result.summary, sizeof result.summary, "%s is there and can be run", found);
             result.works = true;
             return;
@@ -38,7 +41,7 @@ void checkBonanza(EngineCheck& result) {
             break;
     }
     std::fflush(stdout);
-    std::fprintf(stderr, "ERROR: %s\n", result.summary);
+    platform::tellConsole(stderr, "ERROR: %s\n", result.summary);
     std::fflush(stderr);
     result.works = false;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "bonanza/check.h"
+#include "platform/console.h"
+#include "platform/encoding.h"
 #include "platform/notice.h"
 
 namespace marvek {
@@ -19,11 +21,11 @@ bool start(void* session, EngineLink link, const BridgeSettings& settings) {
         std::snprintf(box, sizeof box, "The engine %s could not be started.\n\nLooked for it in %s.", BONANZA_PROGRAM,
                       searched);
         platform::showStartFailure(box);
-        std::fprintf(stderr, "ERROR: can't start \"%s %s\": looked for %s in %s\n", BONANZA_PROGRAM,
+        platform::tellConsole(stderr, "ERROR: can't start \"%s %s\": looked for %s in %s\n", BONANZA_PROGRAM,
                      BONANZA_ARGUMENT, BONANZA_PROGRAM, searched);
         return false;
     }
-    std::printf("start: %s %s\n", BONANZA_PROGRAM, BONANZA_ARGUMENT);
+    platform::tellConsole(stdout, "start: %s %s\n", BONANZA_PROGRAM, BONANZA_ARGUMENT);
     sendToEngine(link.channel, "ping\n");
     of(session).cyclesWithoutAnswer = 0;
     return true;
@@ -46,8 +48,12 @@ bool stillAnswering(void* session, EngineLink link, bool) {
 // The old engine is heard once a cycle, its heartbeat keeping it writing.
 bool awaitsOutput(const void*) { return false; }
 
+// The old engine is a program of the system's ANSI code page: its commands
+// go to it in that code page, as a marvek.cfg written in it gave them.
 void newGame(void*, EngineLink link, const BridgeSettings& settings) {
-    sendToEngine(link.channel, settings.initCommand);
+    char commands[LINE_BUFFER_SIZE];
+    platform::utf8ToAnsi(settings.initCommand, commands, sizeof commands);
+    sendToEngine(link.channel, commands);
 }
 
 // The move without its sign; a lone sign, which says the GUI's side, is a

@@ -7,6 +7,7 @@
 #include "exchange/command_file.h"
 #include "exchange/reply_file.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/notice.h"
 
 namespace marvek {
@@ -15,11 +16,11 @@ namespace {
 // Start-up up to and including the engine start; false when the engine
 // could not be started.
 bool startUp(BridgeContext& context) {
-    std::printf(
+    platform::tellConsole(stdout, 
         "This Console is I/F program for bonanza.\n"
         "Don't close this while playing \"VARNEL SHOGI vs bonanza\".\n");
     enterEngineDirectory();
-    if (openTranscript(context.transcript)) std::printf("open: marvek.log\n");
+    if (openTranscript(context.transcript)) platform::tellConsole(stdout, "open: marvek.log\n");
     setDefaultSettings(context.settings);
     readSettings(context.settings);
     chooseEngineDialect(context);
@@ -77,7 +78,7 @@ void shutDown(BridgeContext& context) {
     endWaking(context);
     platform::showNotice("Exit.", "");
     endTranscript(context, false);
-    std::printf("\nExit.\nThank you for playing.\n");
+    platform::tellConsole(stdout, "\nExit.\nThank you for playing.\n");
     std::fflush(stdout);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bridge/bridge.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/notice.h"
 
@@ -15,7 +16,7 @@ int runCheck(BridgeContext& context) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     char start[LINE_BUFFER_SIZE];
     if (!platform::fullPath(".", start, sizeof start)) std::snprintf(start, sizeof start, ".");
-    std::printf("marvek --check: the set-up in %s, looked at as a run would start it\n", start);
+    platform::tellConsole(stdout, "marvek --check: the set-up in %s, looked at as a run would start it\n", start);
     std::fflush(stdout);
     enterEngineDirectory();
     setDefaultSettings(context.settings);
@@ -27,12 +28,12 @@ int runCheck(BridgeContext& context) {
     context.dialect->check(context.session, engineLink(context), context.settings, result);
     std::fflush(stderr);
     if (!result.works) {
-        std::printf("marvek --check: the set-up does not work: %s\n", result.summary);
+        platform::tellConsole(stdout, "marvek --check: the set-up does not work: %s\n", result.summary);
     } else if (result.warnings > 0) {
-        std::printf("marvek --check: the set-up works, but see the warning%s above: %s\n",
+        platform::tellConsole(stdout, "marvek --check: the set-up works, but see the warning%s above: %s\n",
                     result.warnings == 1 ? "" : "s", result.summary);
     } else {
-        std::printf("marvek --check: the set-up works: %s\n", result.summary);
+        platform::tellConsole(stdout, "marvek --check: the set-up works: %s\n", result.summary);
     }
     std::fflush(stdout);
     platform::holdOwnConsole();

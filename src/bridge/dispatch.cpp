@@ -6,6 +6,7 @@
 #include "exchange/command_file.h"
 #include "exchange/game_record.h"
 #include "exchange/reply_file.h"
+#include "platform/console.h"
 
 namespace marvek {
 namespace {
@@ -73,7 +74,7 @@ void watchGameRecord(BridgeContext& context) {
     if (context.state == BridgeState::Playing && scanGameRecord(context.watermark) == 1) {
         char notice[LINE_BUFFER_SIZE];
         context.dialect->noticeText(context.session, EngineNotice::Resigned, notice, sizeof notice);
-        std::fprintf(stderr, "%s\n", notice);
+        platform::tellConsole(stderr, "%s\n", notice);
         writeReplyFile("%TORYO\n");
     }
     // An engine may need a moment before it can be told of the new game.

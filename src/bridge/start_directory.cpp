@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "bridge/bridge.h"
+#include "platform/console.h"
 #include "platform/file.h"
 
 namespace marvek {
@@ -25,7 +26,7 @@ void enterEngineDirectory() {
     describePath(ENGINE_DIRECTORY, engineDirectory, sizeof engineDirectory);
     describePath(DEFAULT_CONFIG_PATH, config, sizeof config);
     describePath(TRANSCRIPT_PATH, transcript, sizeof transcript);
-    std::fprintf(stderr,
+    platform::tellConsole(stderr,
                  "WARNING: no engine directory %s; working in the current directory, so the settings are "
                  "read from %s and the transcript is written to %s. For the usual layout start the bridge "
                  "in the directory that holds marvek.cfg and bonanza/.\n",

@@ -20,6 +20,7 @@
 #include "bridge/bridge.h"
 #include "exchange/command_file.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/file.h"
 
 namespace marvek {
@@ -30,7 +31,7 @@ namespace {
 void warnPolling(BridgeContext& context, const char* what) {
     char file[LINE_BUFFER_SIZE];
     if (!platform::fullPath(COMMAND_FILE, file, sizeof file)) std::snprintf(file, sizeof file, "%s", COMMAND_FILE);
-    std::fprintf(stderr,
+    platform::tellConsole(stderr,
                  "WARNING: WAKE_ON_CHANGE:1 in marvek.cfg, but the bridge %s %s for changes: %s. It polls every %d ms "
                  "instead, as without the key; remove the cause, or the key to silence this.\n",
                  what, file, context.wake.watch.reason, static_cast<int>(context.settings.monitorInterval));
@@ -42,7 +43,7 @@ void startWaking(BridgeContext& context) {
     const BridgeSettings& settings = context.settings;
     if (!settings.wakeOnChange) return;
     if (settings.monitorInterval <= 0) {
-        std::fprintf(stderr,
+        platform::tellConsole(stderr,
                      "WARNING: WAKE_ON_CHANGE:1 in marvek.cfg does nothing at MONITOR_INTERVAL:%d, which polls "
                      "without pause; give MONITOR_INTERVAL the longest wait you accept (e.g. 1000) to wake on "
                      "change instead.\n",
@@ -116,7 +117,8 @@ void endWaking(BridgeContext& context) {
     if (!wake.started) return;
     const std::int64_t elapsedMs = platform::monotonicMilliseconds() - wake.startMs;
     const std::uint64_t woken = wake.byCommandFile + wake.byEngine + wake.byInterval + wake.watch.otherChanges;
-    std::printf("wake on change: %llu cycles in %lld.%01lld s; woken %llu times: %llu by %s, %llu by the engine's "
+    platform::tellConsole(stdout,
+                "wake on change: %llu cycles in %lld.%01lld s; woken %llu times: %llu by %s, %llu by the engine's "
                 "output, %llu at the end of an interval, %llu by other files' changes\n",
                 static_cast<unsigned long long>(wake.cycles), static_cast<long long>(elapsedMs / 1000),
                 static_cast<long long>(elapsedMs % 1000 / 100), static_cast<unsigned long long>(woken),

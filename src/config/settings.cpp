@@ -1,5 +1,6 @@
 #include "config/settings.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,8 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/console.h"
+#include "platform/encoding.h"
 #include "platform/file.h"
 
 namespace marvek {
@@ -20,7 +23,6 @@ constexpr std::string_view USI_ENGINE_KEY = "USI_ENGINE:";
 constexpr std::string_view USI_OPTION_KEY = "USI_OPTION:";
 constexpr std::string_view WAKE_KEY = "WAKE_ON_CHANGE:";
 constexpr std::string_view BLANKS = " \t";
-constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 void copyText(char* target, const char* text) {
     std::snprintf(target, LINE_BUFFER_SIZE, "%s", text);
@@ -46,7 +48,10 @@ std::string_view trimBlanks(std::string_view text) {
 // same text from a buffer, which is cut rather than overrun.
 void writeConsole(SettingsConsole& console, const char* format, va_list arguments) {
     if (console.buffer == nullptr) {
-        std::vfprintf(stderr, format, arguments);
+        char text[2 * LINE_BUFFER_SIZE];
+        int length = std::vsnprintf(text, sizeof text, format, arguments);
+        std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
+        platform::writeConsole(stderr, std::string_view(text, std::min(size, sizeof text - 1)));
         return;
     }
     std::size_t room = console.size - console.used;
@@ -252,9 +257,24 @@ void readLine(SettingsReading& reading, const char* line) {
     }
 }
 
+bool beyondAscii(const char* line) {
+    for (const char* c = line; *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80) return true;
+    }
+    return false;
+}
+
 void takeGatheredLine(SettingsReading& reading) {
     ++reading.lineNumber;
-    readLine(reading, reading.line);
+    // Line by line: an LF is never part of a character in the code pages
+    // Windows uses, the double-byte ones (932 Shift_JIS...) included.
+    if (reading.encoding == TextEncoding::Ansi && beyondAscii(reading.line)) {
+        char decoded[LINE_BUFFER_SIZE];
+        reading.decodeAnsi(reading.line, decoded, sizeof decoded);
+        readLine(reading, decoded);
+    } else {
+        readLine(reading, reading.line);
+    }
     reading.gather = LineGather{};
 }
 
@@ -288,9 +308,12 @@ SettingNumber parseSettingNumber(const char* text) {
     return number;
 }
 
-void beginSettings(SettingsReading& reading, BridgeSettings& settings, SettingsConsole& console) {
+void beginSettings(SettingsReading& reading, BridgeSettings& settings, SettingsConsole& console,
+                   TextEncoding encoding) {
     reading.settings = &settings;
     reading.console = &console;
+    reading.encoding = encoding;
+    reading.decodeAnsi = platform::ansiToUtf8;
     reading.gather = LineGather{};
     reading.lineNumber = 0;
     reading.inBlock = false;
@@ -317,7 +340,7 @@ void feedLines(SettingsReading& reading, std::string_view bytes) {
 // What looked like the start of a byte-order mark and was not: text.
 void endStart(SettingsReading& reading) {
     reading.atStart = false;
-    feedLines(reading, BYTE_ORDER_MARK.substr(0, reading.markMatched));
+    feedLines(reading, UTF8_BYTE_ORDER_MARK.substr(0, reading.markMatched));
 }
 
 }  // namespace
@@ -327,12 +350,12 @@ void endStart(SettingsReading& reading) {
 // written; bytes that only began like it are text.
 void feedSettings(SettingsReading& reading, std::string_view bytes) {
     while (reading.atStart && !bytes.empty()) {
-        if (bytes.front() != BYTE_ORDER_MARK[reading.markMatched]) {
+        if (bytes.front() != UTF8_BYTE_ORDER_MARK[reading.markMatched]) {
             endStart(reading);
             break;
         }
         bytes.remove_prefix(1);
-        if (++reading.markMatched == BYTE_ORDER_MARK.size()) reading.atStart = false;
+        if (++reading.markMatched == UTF8_BYTE_ORDER_MARK.size()) reading.atStart = false;
     }
     feedLines(reading, bytes);
 }
@@ -360,11 +383,26 @@ void echoSettings(const BridgeSettings& settings, SettingsConsole& console) {
 
 void parseSettings(BridgeSettings& settings, std::string_view bytes, SettingsConsole& console) {
     SettingsReading reading;
-    beginSettings(reading, settings, console);
+    beginSettings(reading, settings, console, encodingOf(bytes));
     feedSettings(reading, bytes);
     finishSettings(reading);
     echoSettings(settings, console);
 }
+
+namespace {
+
+// Reads the file to its end in pieces of 4096 bytes.
+template <typename Take>
+void forEachPiece(std::FILE* file, Take take) {
+    char chunk[4096];
+    std::size_t got = sizeof chunk;
+    while (got == sizeof chunk) {  // a short read is the end of the file (or an error)
+        got = std::fread(chunk, 1, sizeof chunk, file);
+        take(std::string_view(chunk, got));
+    }
+}
+
+}  // namespace
 
 void readSettings(BridgeSettings& settings) {
     SettingsConsole console;  // stderr
@@ -380,14 +418,12 @@ void readSettings(BridgeSettings& settings) {
         std::printf("can't read: marvek.cfg\nuse default setting of marvek.exe\n");
     } else {
         std::printf("read: marvek.cfg\n");
+        EncodingSniff sniff;
+        forEachPiece(file, [&sniff](std::string_view piece) { sniffEncoding(sniff, piece); });
+        std::rewind(file);
         SettingsReading reading;
-        beginSettings(reading, settings, console);
-        char chunk[4096];
-        std::size_t got = sizeof chunk;
-        while (got == sizeof chunk) {  // a short read is the end of the file (or an error)
-            got = std::fread(chunk, 1, sizeof chunk, file);
-            feedSettings(reading, std::string_view(chunk, got));
-        }
+        beginSettings(reading, settings, console, sniffedEncoding(sniff));
+        forEachPiece(file, [&reading](std::string_view piece) { feedSettings(reading, piece); });
         finishSettings(reading);
         std::fclose(file);
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "text/text_file.h"
+#include "text/utf8.h"
 
 namespace marvek {
 
@@ -42,25 +43,36 @@ struct SettingsConsole {
 
 // Reads the file named by settings.configPath over the settings, telling on
 // stdout whether it could, then echoes the settings in force on stderr. The
-// file is fed to the parser below in reads of 4096 bytes, so a file of any
-// size reads as parseSettings reads its bytes.
+// file is read twice in reads of 4096 bytes: once for its encoding, then fed
+// to the parser below, so a file of any size reads as parseSettings reads
+// its bytes.
 void readSettings(BridgeSettings& settings);
 
 // Takes the bytes of marvek.cfg over the settings, then echoes the settings
-// in force. A line that is probably a mistake (a number without digits or
+// in force. The bytes are decoded as encodingOf tells (text/utf8.h): a file
+// in the system's ANSI code page is turned into UTF-8 line by line, so the
+// settings hold UTF-8 whatever the editor wrote. A line that is probably a mistake (a number without digits or
 // out of range, an unknown line outside the command block, a USI key without
 // its value) gets a warning naming it before the echo; the values stay what
 // the file gives.
 void parseSettings(BridgeSettings& settings, std::string_view bytes, SettingsConsole& console);
 
-// parseSettings for bytes that come in pieces, which may end anywhere: begin,
-// feed each piece, finish; then echoSettings. A UTF-8 byte-order mark at the
+// parseSettings for bytes that come in pieces, which may end anywhere: begin
+// with the file's encoding, feed each piece, finish; then echoSettings. A UTF-8 byte-order mark at the
 // very start (Notepad's UTF-8) is skipped; anywhere else it is text.
 // USI_OPTION lines without a USI_ENGINE line are named in one warning at the
 // finish and dropped.
+// Turns a line in the system's ANSI code page into UTF-8, as
+// platform::ansiToUtf8 does.
+using AnsiDecoder = std::size_t (*)(std::string_view ansi, char* utf8, std::size_t size);
+
 struct SettingsReading {
     BridgeSettings* settings = nullptr;
     SettingsConsole* console = nullptr;
+    // An ANSI file's lines beyond ASCII go through decodeAnsi
+    // (platform::ansiToUtf8, set by beginSettings).
+    TextEncoding encoding = TextEncoding::Utf8;
+    AnsiDecoder decodeAnsi = nullptr;
     char line[LINE_BUFFER_SIZE];  // the line being gathered
     LineGather gather;
     int lineNumber = 0;
@@ -75,7 +87,8 @@ struct SettingsReading {
     char laterOptionLines[128] = "";  // ", 5, 9"
     bool optionLinesCut = false;
 };
-void beginSettings(SettingsReading& reading, BridgeSettings& settings, SettingsConsole& console);
+void beginSettings(SettingsReading& reading, BridgeSettings& settings, SettingsConsole& console,
+                   TextEncoding encoding = TextEncoding::Utf8);
 void feedSettings(SettingsReading& reading, std::string_view bytes);
 void finishSettings(SettingsReading& reading);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/console.h"
 #include "platform/pipe.h"
 #include "text/text_file.h"
 
@@ -39,7 +40,7 @@ std::size_t readFromEngineWithin(EngineChannel& engine, char* buffer, int timeou
 void closeEngine(EngineChannel& engine) {
     platform::closePipe(engine.process.inputWriter);
     if (!platform::waitForChild(engine.process, ENGINE_EXIT_WAIT_MS)) {
-        std::fprintf(stderr,
+        platform::tellConsole(stderr,
                      "WARNING: %s was still running %d ms after the end of its input; terminating it "
                      "(an engine should end when its input ends)\n",
                      engine.program, ENGINE_EXIT_WAIT_MS);

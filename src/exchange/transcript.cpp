@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 
+#include "platform/console.h"
 #include "platform/file.h"
 #include "text/text_file.h"
 
@@ -34,7 +35,7 @@ void tellUser(Transcript& transcript, const char* format, ...) {
     va_end(arguments);
     // Flushed: on Windows the C runtime may keep a redirected stderr's
     // fputs in its buffer until the bridge ends.
-    std::fputs(line, stderr);
+    platform::writeConsole(stderr, line);
     std::fflush(stderr);
     appendTranscript(transcript, line);
     flushTranscript(transcript);

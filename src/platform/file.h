@@ -23,6 +23,9 @@ std::int64_t fileLength(std::FILE* file);
 // when it is missing).
 bool removeFile(const char* path);
 
+// The character the system writes between directories ('\\' on Windows).
+char directorySeparator();
+
 // Makes path the current directory; false when it cannot.
 bool changeDirectory(const char* path);
 

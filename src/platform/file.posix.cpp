@@ -25,6 +25,8 @@ std::int64_t fileLength(std::FILE* file) {
 // unlink, not remove(): an empty directory named like a mailbox file stays.
 bool removeFile(const char* path) { return unlink(path) == 0; }
 
+char directorySeparator() { return '/'; }
+
 bool changeDirectory(const char* path) { return chdir(path) == 0; }
 
 bool fullPath(const char* path, char* buffer, std::size_t size) {

@@ -7,15 +7,18 @@
 
 #include "platform/file.h"
 #include "platform/handle.win32.h"
+#include "platform/wide.win32.h"
 
 namespace marvek::platform {
 
 std::FILE* openSharedFile(const char* path, FileMode mode) {
     const bool reading = mode == FileMode::Read;
+    wchar_t widePath[WIDE_PATH_SIZE];
+    if (!toWide(path, widePath, WIDE_PATH_SIZE)) return nullptr;
     // No security attributes: the handle is not inheritable, so the engine,
     // started while the transcript is open, never holds the file. Without
     // FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
-    HANDLE handle = CreateFileA(path, reading ? GENERIC_READ : GENERIC_WRITE,
+    HANDLE handle = CreateFileW(widePath, reading ? GENERIC_READ : GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 reading ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -37,13 +40,24 @@ std::int64_t fileLength(std::FILE* file) {
     return static_cast<std::int64_t>(size.QuadPart);
 }
 
-bool removeFile(const char* path) { return DeleteFileA(path) != 0; }
+bool removeFile(const char* path) {
+    wchar_t widePath[WIDE_PATH_SIZE];
+    return toWide(path, widePath, WIDE_PATH_SIZE) && DeleteFileW(widePath) != 0;
+}
 
-bool changeDirectory(const char* path) { return SetCurrentDirectoryA(path) != 0; }
+char directorySeparator() { return '\\'; }
+
+bool changeDirectory(const char* path) {
+    wchar_t widePath[WIDE_PATH_SIZE];
+    return toWide(path, widePath, WIDE_PATH_SIZE) && SetCurrentDirectoryW(widePath) != 0;
+}
 
 bool fullPath(const char* path, char* buffer, std::size_t size) {
-    DWORD length = GetFullPathNameA(path, static_cast<DWORD>(size), buffer, nullptr);
-    return length > 0 && length < size;
+    wchar_t widePath[WIDE_PATH_SIZE];
+    wchar_t full[WIDE_PATH_SIZE];
+    if (!toWide(path, widePath, WIDE_PATH_SIZE)) return false;
+    DWORD length = GetFullPathNameW(widePath, static_cast<DWORD>(WIDE_PATH_SIZE), full, nullptr);
+    return length > 0 && length < WIDE_PATH_SIZE && fromWide(full, buffer, size);
 }
 
 }  // namespace marvek::platform

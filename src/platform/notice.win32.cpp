@@ -1,14 +1,20 @@
 // The notice on Windows: a message box.
 #include <cstdio>
 
-#include "platform/handle.win32.h"
+#include "platform/console.h"
 #include "platform/notice.h"
+#include "platform/wide.win32.h"
 
 namespace marvek::platform {
 
 void showNotice(const char* text, const char* caption) {
     std::fflush(stdout);
-    MessageBoxA(nullptr, text, caption, MB_OK);
+    // The box's text is at most a few lines of the console's.
+    static wchar_t wideText[8192];
+    wchar_t wideCaption[64];
+    toWide(text, wideText, sizeof wideText / sizeof wideText[0]);
+    toWide(caption, wideCaption, sizeof wideCaption / sizeof wideCaption[0]);
+    MessageBoxW(nullptr, wideText, wideCaption, MB_OK);
 }
 
 // A user who double-clicked marvek.exe would otherwise see the console
@@ -20,7 +26,7 @@ void holdOwnConsole() {
     // shares with a command prompt stays.
     DWORD processes[2];
     if (GetConsoleProcessList(processes, 2) != 1) return;
-    std::printf("Press Enter to close this window.\n");
+    writeConsole(stdout, "Press Enter to close this window.\n");
     std::fflush(stdout);
     for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
     }

@@ -5,18 +5,20 @@
 
 #include "platform/handle.win32.h"
 #include "platform/process.h"
+#include "platform/wide.win32.h"
 
 namespace marvek::platform {
 namespace {
 
-constexpr std::size_t PATH_BUFFER_SIZE = MAX_PATH + 1;
+constexpr std::size_t PATH_BUFFER_SIZE = UTF8_PATH_SIZE;
 
 // The directory of the running program file, without a trailing separator.
 void directoryOfOwnProgram(char* directory, std::size_t size) {
     directory[0] = '\0';
+    wchar_t widePath[WIDE_PATH_SIZE];
+    DWORD length = GetModuleFileNameW(nullptr, widePath, static_cast<DWORD>(WIDE_PATH_SIZE));
     char path[PATH_BUFFER_SIZE];
-    DWORD length = GetModuleFileNameA(nullptr, path, static_cast<DWORD>(sizeof path));
-    if (length == 0 || length >= sizeof path) return;
+    if (length == 0 || length >= WIDE_PATH_SIZE || !fromWide(widePath, path, sizeof path)) return;
     char* separator = std::strrchr(path, '\\');
     char* slash = std::strrchr(path, '/');
     if (slash != nullptr && (separator == nullptr || slash > separator)) separator = slash;
@@ -24,9 +26,32 @@ void directoryOfOwnProgram(char* directory, std::size_t size) {
     std::snprintf(directory, size, "%s", path);
 }
 
+void currentDirectory(char* directory, std::size_t size) {
+    wchar_t wide[WIDE_PATH_SIZE];
+    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(WIDE_PATH_SIZE), wide);
+    if (length == 0 || length >= WIDE_PATH_SIZE || !fromWide(wide, directory, size)) directory[0] = '\0';
+}
+
+DWORD attributesOf(const char* path) {
+    wchar_t widePath[WIDE_PATH_SIZE];
+    return toWide(path, widePath, WIDE_PATH_SIZE) ? GetFileAttributesW(widePath) : INVALID_FILE_ATTRIBUTES;
+}
+
 bool isFile(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = attributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// SearchPathW in `directories` (null: the system's own order) for a name,
+// with the extension tried when the name has none; the file's full path in
+// `found`, or false.
+bool searchFor(const wchar_t* directories, const char* name, const wchar_t* extension, char* found, std::size_t size) {
+    wchar_t wideName[WIDE_PATH_SIZE];
+    wchar_t wideFound[WIDE_PATH_SIZE];
+    if (!toWide(name, wideName, WIDE_PATH_SIZE)) return false;
+    wchar_t* part = nullptr;
+    DWORD length = SearchPathW(directories, wideName, extension, static_cast<DWORD>(WIDE_PATH_SIZE), wideFound, &part);
+    return length > 0 && length < WIDE_PATH_SIZE && fromWide(wideFound, found, size);
 }
 
 // The file CreateProcessA would have taken, in its own search order; empty
@@ -38,8 +63,7 @@ void locateProgram(const char* program, const char* own, const char* current, ch
         std::snprintf(found, size, "%s\\%s", directory, program);
         if (isFile(found)) return;
     }
-    DWORD length = SearchPathA(nullptr, program, nullptr, static_cast<DWORD>(size), found, nullptr);
-    if (length == 0 || length >= size) found[0] = '\0';
+    if (!searchFor(nullptr, program, nullptr, found, size)) found[0] = '\0';
 }
 
 // What a failed start means for the file that was found, in words a user can
@@ -59,14 +83,13 @@ const char* whyItCannotRun(DWORD error) {
     }
 }
 
-// CreateProcessA with no application name looks in these places in this
+// CreateProcessW with no application name looks in these places in this
 // order; the message names them so a user knows where to put the engine.
 void describeSearch(const char* program, char* searched, std::size_t searchedSize, DWORD error) {
     char own[PATH_BUFFER_SIZE];
     directoryOfOwnProgram(own, sizeof own);
-    char current[PATH_BUFFER_SIZE] = "";
-    DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(sizeof current), current);
-    if (length == 0 || length >= sizeof current) current[0] = '\0';
+    char current[PATH_BUFFER_SIZE];
+    currentDirectory(current, sizeof current);
     int used = std::snprintf(searched, searchedSize,
                              "the directory of marvek.exe (%s), the current directory (%s), "
                              "the Windows system directories and PATH",
@@ -124,7 +147,7 @@ bool startChild(const char* program, const char* argument, const char* directory
     closeIfOpen(outputRead);
     closeIfOpen(inputWrite);
 
-    // CreateProcessA may write into the command line. A program without an
+    // CreateProcessW may write into the command line. A program without an
     // argument is named by its full path, quoted since it may hold spaces.
     char commandLine[2 * PATH_BUFFER_SIZE];
     if (argument != nullptr) {
@@ -132,14 +155,19 @@ bool startChild(const char* program, const char* argument, const char* directory
     } else {
         std::snprintf(commandLine, sizeof commandLine, "\"%s\"", program);
     }
-    STARTUPINFOA startup;
+    wchar_t wideCommandLine[2 * WIDE_PATH_SIZE];
+    wchar_t wideDirectory[WIDE_PATH_SIZE];
+    bool converted = toWide(commandLine, wideCommandLine, 2 * WIDE_PATH_SIZE) &&
+                     (directory == nullptr || toWide(directory, wideDirectory, WIDE_PATH_SIZE));
+    STARTUPINFOW startup;
     std::memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
     PROCESS_INFORMATION created;
     std::memset(&created, 0, sizeof created);
-    bool started = duplicated && CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr,
-                                                directory, &startup, &created);
-    DWORD error = started ? ERROR_SUCCESS : GetLastError();
+    bool started = duplicated && converted &&
+                   CreateProcessW(nullptr, wideCommandLine, nullptr, nullptr, TRUE, 0, nullptr,
+                                  directory != nullptr ? wideDirectory : nullptr, &startup, &created);
+    DWORD error = started ? ERROR_SUCCESS : converted ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
 
     SetStdHandle(STD_OUTPUT_HANDLE, savedOutput);
     SetStdHandle(STD_INPUT_HANDLE, savedInput);
@@ -203,22 +231,21 @@ void closeChild(ChildProcess& child) {
 bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool findOnPath(const char* name, char* found, std::size_t size) {
-    char path[32767];
-    DWORD length = GetEnvironmentVariableA("PATH", path, static_cast<DWORD>(sizeof path));
-    if (length == 0 || length >= sizeof path) return false;
-    char* part = nullptr;
-    DWORD foundLength = SearchPathA(path, name, ".exe", static_cast<DWORD>(size), found, &part);
-    return foundLength > 0 && foundLength < size;
+    static wchar_t path[32767];  // the most an environment variable holds; off the stack
+    DWORD length = GetEnvironmentVariableW(L"PATH", path, static_cast<DWORD>(sizeof path / sizeof path[0]));
+    if (length == 0 || length >= sizeof path / sizeof path[0]) return false;
+    return searchFor(path, name, L".exe", found, size);
 }
 
 ProgramFile inspectProgramFile(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = attributesOf(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return ProgramFile::Missing;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ProgramFile::Directory;
     // A 32-bit program runs on 64-bit Windows too; anything else (a Linux
     // build, a text file, a DOS program) does not start.
     DWORD type = 0;
-    if (!GetBinaryTypeA(path, &type)) return ProgramFile::NotAProgram;
+    wchar_t widePath[WIDE_PATH_SIZE];
+    if (!toWide(path, widePath, WIDE_PATH_SIZE) || !GetBinaryTypeW(widePath, &type)) return ProgramFile::NotAProgram;
     return type == SCS_64BIT_BINARY || type == SCS_32BIT_BINARY ? ProgramFile::Runnable : ProgramFile::NotAProgram;
 }
 
@@ -227,9 +254,8 @@ ProgramFile findProgramAsStarted(const char* program, char* found, std::size_t s
     describeSearch(program, searched, searchedSize, ERROR_FILE_NOT_FOUND);
     char own[PATH_BUFFER_SIZE];
     directoryOfOwnProgram(own, sizeof own);
-    char current[PATH_BUFFER_SIZE] = "";
-    DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(sizeof current), current);
-    if (length == 0 || length >= sizeof current) current[0] = '\0';
+    char current[PATH_BUFFER_SIZE];
+    currentDirectory(current, sizeof current);
     locateProgram(program, own, current, found, size);
     return found[0] == '\0' ? ProgramFile::Missing : inspectProgramFile(found);
 }

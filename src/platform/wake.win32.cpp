@@ -12,6 +12,7 @@
 #include "platform/handle.win32.h"
 #include "platform/pipe.h"
 #include "platform/wake.h"
+#include "platform/wide.win32.h"
 
 namespace marvek::platform {
 namespace {
@@ -92,8 +93,12 @@ bool startFileWatch(FileWatch& watch, const char* directory, const char* name) {
     watch = FileWatch{};
     watch.directory = directory;
     watch.name = name;
-    HANDLE opened = CreateFileA(directory, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    wchar_t wideDirectory[WIDE_PATH_SIZE];
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    if (toWide(directory, wideDirectory, WIDE_PATH_SIZE)) {
+        opened = CreateFileW(wideDirectory, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    }
     if (opened == INVALID_HANDLE_VALUE) {
         describe(watch, "opening the directory", GetLastError());
         return false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/console.h"
 #include "text/format.h"
 #include "usi/handshake.h"
 #include "usi/options.h"
@@ -16,34 +17,36 @@ namespace {
 // in a run; each is flushed so that they reach a shared console in order.
 void sayError(const char* text) {
     std::fflush(stdout);
-    std::fprintf(stderr, "ERROR: %s\n", text);
+    platform::tellConsole(stderr, "ERROR: %s\n", text);
     std::fflush(stderr);
 }
 
 void warnAboutOption(std::string_view option, const char* finding) {
     std::fflush(stdout);
-    std::fprintf(stderr, "WARNING: marvek.cfg: USI_OPTION:%.*s: %s\n", static_cast<int>(option.size()), option.data(),
-                 finding);
+    platform::tellConsole(stderr, "WARNING: marvek.cfg: USI_OPTION:%.*s: %s\n", static_cast<int>(option.size()),
+                          option.data(), finding);
     std::fflush(stderr);
 }
 
 void showLoadLine(std::string_view line) {
-    std::printf("  the engine says: %.*s\n", static_cast<int>(line.size()), line.data());
+    platform::tellConsole(stdout, "  the engine says: %.*s\n", static_cast<int>(line.size()), line.data());
 }
 
 double seconds(std::int64_t milliseconds) { return static_cast<double>(milliseconds) / 1000.0; }
 
 void listOptions(const UsiHello& hello) {
     const DeclaredOptions& declared = hello.options;
-    std::printf("  %d option%s:\n", declared.count, declared.count == 1 ? "" : "s");
+    platform::tellConsole(stdout, "  %d option%s:\n", declared.count, declared.count == 1 ? "" : "s");
     char description[LINE_BUFFER_SIZE];
     for (int i = 0; i < declared.count; ++i) {
         const DeclaredOption& option = declared.options[i];
         describeDeclaredOption(declared, option, description, sizeof description);
         std::string_view name = textOf(declared, option.name);
-        std::printf("    %.*s: %s\n", static_cast<int>(name.size()), name.data(), description);
+        platform::tellConsole(stdout, "    %.*s: %s\n", static_cast<int>(name.size()), name.data(), description);
     }
-    if (declared.full) std::printf("    (more, which marvek cannot hold: names it does not know are not checked)\n");
+    if (declared.full) {
+        platform::tellConsole(stdout, "    (more, which marvek cannot hold: names it does not know are not checked)\n");
+    }
 }
 
 int countOptions(const char* options) {
@@ -62,7 +65,7 @@ void fail(EngineCheck& result, const char* text) {
 
 void checkUsiSetUp(EngineLink link, const BridgeSettings& settings, EngineCheck& result) {
     char text[2 * LINE_BUFFER_SIZE];
-    std::printf("USI engine: \"%s\" (USI_ENGINE in marvek.cfg)\n", settings.usiEngine);
+    platform::tellConsole(stdout, "USI engine: \"%s\" (USI_ENGINE in marvek.cfg)\n", settings.usiEngine);
     UsiProgram program;
     if (!findUsiProgram(settings.usiEngine, program)) {
         char problem[2 * LINE_BUFFER_SIZE];
@@ -71,7 +74,7 @@ void checkUsiSetUp(EngineLink link, const BridgeSettings& settings, EngineCheck&
                       settings.usiEngine, problem);
         return fail(result, text);
     }
-    std::printf("  found %s %s\n", program.path, program.place);
+    platform::tellConsole(stdout, "  found %s %s\n", program.path, program.place);
     char searched[LINE_BUFFER_SIZE] = "";
     if (!startEngineProcess(link.channel, program.path, nullptr, program.directory, settings.priority, searched,
                             sizeof searched)) {
@@ -79,7 +82,7 @@ void checkUsiSetUp(EngineLink link, const BridgeSettings& settings, EngineCheck&
                       program.path, searched);
         return fail(result, text);
     }
-    std::printf("  started in %s\n", program.directory);
+    platform::tellConsole(stdout, "  started in %s\n", program.directory);
     std::fflush(stdout);
 
     LineCarry lines;
@@ -88,12 +91,12 @@ void checkUsiSetUp(EngineLink link, const BridgeSettings& settings, EngineCheck&
     load.show = showLoadLine;
     UsiStartFailure failure = awaitUsiok(link, lines, hello);
     if (failure == UsiStartFailure::None) {
-        std::printf("  \"usi\" answered with \"usiok\" after %.2f s\n  id name %s\n  id author %s\n",
+        platform::tellConsole(stdout, "  \"usi\" answered with \"usiok\" after %.2f s\n  id name %s\n  id author %s\n",
                     seconds(hello.elapsedMs), hello.name[0] != '\0' ? hello.name : "(none given)",
                     hello.author[0] != '\0' ? hello.author : "(none given)");
         listOptions(hello);
         int options = countOptions(settings.usiOptions);
-        std::printf("  %d USI_OPTION line%s in marvek.cfg%s\n", options, options == 1 ? "" : "s",
+        platform::tellConsole(stdout, "  %d USI_OPTION line%s in marvek.cfg%s\n", options, options == 1 ? "" : "s",
                     options == 0 ? "" : ", checked against these options and sent");
         std::fflush(stdout);
         result.warnings = checkConfiguredOptions(hello.options, settings.usiOptions, warnAboutOption);
@@ -109,11 +112,12 @@ void checkUsiSetUp(EngineLink link, const BridgeSettings& settings, EngineCheck&
         closeEngine(link.channel);
         return;
     }
-    std::printf("  \"isready\" answered with \"readyok\" after %.2f s: the time the engine takes to load\n",
+    platform::tellConsole(stdout,
+                          "  \"isready\" answered with \"readyok\" after %.2f s: the time the engine takes to load\n",
                 seconds(load.elapsedMs));
     sendToEngine(link.channel, "quit\n");
     closeEngine(link.channel);
-    std::printf("  \"quit\": the engine has ended\n");
+    platform::tellConsole(stdout, "  \"quit\": the engine has ended\n");
     const char* name = hello.name[0] != '\0' ? hello.name : programFileName(program.path);
     formatInto(result.summary, sizeof result.summary, "%s (%s) answered \"usi\" and loaded in %.2f s", name,
                   program.path, seconds(load.elapsedMs));

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/notice.h"
 #include "platform/process.h"
@@ -210,7 +211,7 @@ TimeControl readCommandBlock(const char* initCommand, bool& ponder) {
             continue;
         }
         std::string_view arguments;
-        std::fprintf(stderr,
+        platform::tellConsole(stderr,
                      "WARNING: marvek.cfg: \"%.*s\" in the command block is for bonanza.exe and is not sent to the "
                      "USI engine (only \"limit time A B\" and \"ponder on|off\" are used there)%s\n",
                      static_cast<int>(upTo(line, 200).size()), line.data(), hintFor(firstWord(line, arguments)));
@@ -247,7 +248,7 @@ bool checkUsiEngine(UsiSession& session, EngineLink link, bool ended) {
     if (ended) {
         // Not in the transcript: a last line the engine left unended goes
         // there first, at the shutdown.
-        std::fprintf(stderr, "ERROR: %s has ended (its output is closed)\n", engine);
+        platform::tellConsole(stderr, "ERROR: %s has ended (its output is closed)\n", engine);
         return false;
     }
     if (session.readyAwaited && at - session.lastOutputMs > USI_READY_SILENCE_MS) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/console.h"
 #include "platform/notice.h"
 #include "text/format.h"
 #include "text/words.h"
@@ -25,13 +26,13 @@ void showBox(const char* text) {
 
 // On the console, and in a box where the console may close with the bridge.
 void failStart(const char* text) {
-    std::fprintf(stderr, "ERROR: %s\n", text);
+    platform::tellConsole(stderr, "ERROR: %s\n", text);
     std::fflush(stderr);
     showBox(text);
 }
 
 void warnAboutOption(std::string_view option, const char* finding) {
-    std::fprintf(stderr,
+    platform::tellConsole(stderr,
                  "WARNING: marvek.cfg: USI_OPTION:%.*s: %s (it is sent all the same; marvek --check lists the "
                  "engine's options)\n",
                  static_cast<int>(option.size()), option.data(), finding);
@@ -55,7 +56,7 @@ bool startProgram(EngineLink link, const BridgeSettings& settings, UsiProgram& p
         failStart(text);
         return false;
     }
-    std::printf("start: %s\n", program.path);
+    platform::tellConsole(stdout, "start: %s\n", program.path);
     return true;
 }
 
@@ -76,7 +77,7 @@ bool startUsiProgram(EngineLink link, const BridgeSettings& settings, LineCarry&
         formatInto(text, sizeof text, "the USI engine %s (USI_ENGINE in marvek.cfg) %s%s; check that it is a USI "
                    "engine and that its files are beside it%s", program.path, reason, starvationHint(settings, failure),
                    CHECK_HINT);
-        std::fprintf(stderr, "ERROR: %s\n", text);
+        platform::tellConsole(stderr, "ERROR: %s\n", text);
         closeEngine(link.channel);
         showBox(text);
         return false;
@@ -91,7 +92,7 @@ void failFirstLoad(EngineLink link, UsiStartFailure failure, char* text, std::si
     describeStartFailure(failure, UsiHello{}, UsiLoad{}, reason, sizeof reason);
     formatInto(text, size, "the USI engine %s (USI_ENGINE in marvek.cfg) %s; check that its files (evaluation, "
                "book) are beside it and its options fit this machine%s", link.channel.program, reason, CHECK_HINT);
-    std::fprintf(stderr, "ERROR: %s\n", text);
+    platform::tellConsole(stderr, "ERROR: %s\n", text);
     std::fflush(stderr);
 }
 

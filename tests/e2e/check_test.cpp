@@ -38,7 +38,7 @@ protected:
     int check() {
         run = startBridgeIn(dir, dir.root, {"--check"});
         EXPECT_GT(run.process.pid, 0);
-        return exitStatus(60s);
+        return exitStatus(60s, false);
     }
     std::string lastLine() const {
         std::string text = out();

@@ -3,6 +3,8 @@
 
 #include <signal.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "harness.h"
@@ -33,11 +35,22 @@ protected:
 
     // Waits for the bridge to end; a run that overstays is killed and fails.
     // On Windows the bridge's notices are message boxes: they are
-    // acknowledged as they come.
-    int exitStatus(std::chrono::milliseconds deadline = 20s) {
+    // acknowledged as they come, and a run that ended by its shutdown (the
+    // GUI's /EXIT, an engine that stopped answering) must have shown the
+    // "Exit." box since the last such check.
+    // A --check run (showsExitBox false) has no such box.
+    int exitStatus(std::chrono::milliseconds deadline = 20s, bool showsExitBox = true) {
         bool ended = onWindows() ? waitForExitAcknowledgingBoxes(run.process, deadline)
                                  : waitForExit(run.process, deadline);
         EXPECT_TRUE(ended) << "the bridge did not end in time";
+        if (onWindows() && ended) {
+            const std::vector<std::string>& boxes = acknowledgedBoxes();
+            bool shutDown = showsExitBox && (run.process.exitStatus == 0 || run.process.exitStatus == 2);
+            bool exitBoxSeen = std::find(boxes.begin() + static_cast<std::ptrdiff_t>(boxesChecked), boxes.end(), "") !=
+                               boxes.end();
+            EXPECT_TRUE(exitBoxSeen || !shutDown) << "the run ended without an \"Exit.\" box";
+            boxesChecked = boxes.size();
+        }
         return run.process.exitStatus;
     }
 
@@ -74,6 +87,7 @@ protected:
 
     StartDir dir;
     BridgeRun run;
+    std::size_t boxesChecked = acknowledgedBoxes().size();  // boxes of earlier runs
 };
 
 inline constexpr std::string_view FAST = "MONITOR_INTERVAL:20\n";

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -82,14 +83,30 @@ std::string shellQuoted(std::string_view text) {
 
 }  // namespace
 
+std::vector<std::string>& acknowledgedBoxes() {
+    static std::vector<std::string> captions;
+    return captions;
+}
+
 int acknowledgeBox(std::string_view caption, const std::filesystem::path& screenshot, int timeoutSeconds,
                    std::string_view beforeAck) {
     std::string script = fromEnvironment("MARVEK_WIN_ACK_BOX", "");
     if (script.empty()) return 3;
     std::string command = "bash " + shellQuoted(script) + " --timeout " + std::to_string(timeoutSeconds);
     if (!beforeAck.empty()) command += " --before-ack " + shellQuoted(beforeAck);
-    command += " " + shellQuoted(caption) + " " + shellQuoted(screenshot.string()) + " >/dev/null 2>&1";
-    int status = std::system(command.c_str());
+    command += " " + shellQuoted(caption) + " " + shellQuoted(screenshot.string()) + " 2>/dev/null";
+    std::FILE* output = popen(command.c_str(), "r");
+    if (output == nullptr) return -1;
+    std::string said;
+    char buffer[256];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, output)) > 0;) said.append(buffer, got);
+    int status = pclose(output);
+    // acknowledged box "CAPTION" (window ID)
+    constexpr std::string_view SAID = "acknowledged box \"";
+    if (said.starts_with(SAID)) {
+        std::size_t end = said.find("\" (window ", SAID.size());
+        if (end != std::string::npos) acknowledgedBoxes().push_back(said.substr(SAID.size(), end - SAID.size()));
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -48,8 +48,13 @@ bool waitForExitAcknowledgingBoxes(Process& process, std::chrono::milliseconds d
 
 // Runs the box acknowledger for one box with this caption ("*" for any):
 // its exit status (0 acknowledged; see scripts/windows/ack-box.sh).
+// Each box acknowledged adds its caption to acknowledgedBoxes.
 int acknowledgeBox(std::string_view caption, const std::filesystem::path& screenshot, int timeoutSeconds,
                    std::string_view beforeAck = {});
+
+// The captions of the boxes acknowledged so far in this test program, in
+// order ("" for "Exit.").
+std::vector<std::string>& acknowledgedBoxes();
 
 // Where tests leave files for a person to look at (screenshots).
 std::filesystem::path outputDir();

@@ -53,10 +53,17 @@ TEST_F(HandSetUp, HelpAndVersionAnswerWithoutStartingTheBridgeOrTouchingAnyFile)
     dir = makeStartDir("", "");
     run = startBridgeIn(dir, dir.root, {"--help"});
     ASSERT_TRUE(waitForExit(run.process, 20s));
-    for (const char* word : {"--version", "--check", "marvek.cfg", "bonanza/bonanza.exe", "COMMAND_BEGIN:", "USI_ENGINE:",
-                             "Exit status: 0", "Any other argument is ignored."}) {
+    for (const char* word : {"--version", "--check", "marvek.cfg", "COMMAND_BEGIN:", "USI_ENGINE:", "Exit status: 0",
+                             "Any other argument is ignored."}) {
         EXPECT_NE(out().find(word), std::string::npos) << word;
     }
+    // Paths as the system writes them; the GUI's commands keep their slash.
+    const std::string separator = onWindows() ? "\\" : "/";
+    for (const char* name : {"bonanza.exe", "command.g2b", "command.b2g", "game.csa"}) {
+        EXPECT_NE(out().find("  bonanza" + separator + name + " "), std::string::npos) << name << "\n" << out();
+    }
+    EXPECT_NE(out().find("moves into bonanza" + separator + " below"), std::string::npos) << out();
+    EXPECT_NE(out().find("/NEW, /MOVE, /EXIT"), std::string::npos) << out();
 }
 
 TEST_F(HandSetUp, AnyOtherArgumentIsIgnored) {

@@ -1,9 +1,11 @@
 #include "config/settings.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/encoding.h"
 #include "support/temp_dir_fixture.h"
 #include "support/whole_file.h"
 
@@ -42,6 +44,14 @@ std::size_t countOf(std::string_view text, std::string_view word) {
     std::size_t count = 0;
     for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + word.size())) ++count;
     return count;
+}
+
+// Bytes of the system's ANSI code page as the bridge shows them, in UTF-8
+// (the same bytes on Linux).
+std::string fromAnsi(std::string_view bytes) {
+    char text[LINE_BUFFER_SIZE];
+    std::size_t length = platform::ansiToUtf8(bytes, text, sizeof text);
+    return std::string(text, length);
 }
 
 Outcome readFrom(std::string_view fileBytes, std::string* out = nullptr, std::string* err = nullptr) {
@@ -266,8 +276,11 @@ TEST_F(SettingsTest, AByteOrderMarkAtTheStartIsSkipped) {
          "WARNING: marvek.cfg line 2: \"" + bom + "PRIORITY:2\" is ignored"},
         {"two marks: the second is text", bom + bom + "PRIORITY:2\n", -15, "",
          "WARNING: marvek.cfg line 1: \"" + bom + "PRIORITY:2\" is ignored"},
-        {"a mark cut short", "\xEF\xBBPRIORITY:2\n", -15, "", "WARNING: marvek.cfg line 1: \"\xEF\xBBPRIORITY:2\""},
-        {"a short file", "\xEF\xBB", -15, "", "WARNING: marvek.cfg line 1: \"\xEF\xBB\" is ignored"},
+        // Not UTF-8: the bytes are text of the ANSI code page.
+        {"a mark cut short", "\xEF\xBBPRIORITY:2\n", -15, "",
+         "WARNING: marvek.cfg line 1: \"" + fromAnsi("\xEF\xBB") + "PRIORITY:2\""},
+        {"a short file", "\xEF\xBB", -15, "",
+         "WARNING: marvek.cfg line 1: \"" + fromAnsi("\xEF\xBB") + "\" is ignored"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,7 +301,7 @@ TEST_F(SettingsTest, AByteOrderMarkAtTheStartIsSkipped) {
         static char text[1 << 14];
         SettingsConsole console{text, sizeof text};
         SettingsReading reading;
-        beginSettings(reading, *settings, console);
+        beginSettings(reading, *settings, console, encodingOf(c.file));
         for (char byte : c.file) feedSettings(reading, std::string_view(&byte, 1));
         finishSettings(reading);
         echoSettings(*settings, console);
@@ -296,6 +309,85 @@ TEST_F(SettingsTest, AByteOrderMarkAtTheStartIsSkipped) {
         EXPECT_EQ(std::string(settings->usiEngine), c.usiEngine);
         EXPECT_EQ(std::string(text, console.used), err);
     }
+}
+
+// A stand-in for the system's ANSI code page, the same on every platform:
+// code page 1252's letters of Latin-1, each byte one character.
+std::size_t latin1ToUtf8(std::string_view ansi, char* utf8, std::size_t size) {
+    std::string text;
+    for (char c : ansi) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | (byte >> 6));
+            text += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    std::size_t length = std::min(text.size(), size - 1);
+    text.copy(utf8, length);
+    utf8[length] = '\0';
+    return length;
+}
+
+// UTF-8, with or without Notepad's mark, is kept as it is; anything else is
+// in the ANSI code page, and each line beyond ASCII is decoded into UTF-8:
+// inside, the settings are UTF-8 whatever the editor wrote.
+TEST(SettingsBytes, AFileInTheAnsiCodePageIsDecodedIntoUtf8) {
+    const std::string shogi = "\xE5\xB0\x86\xE6\xA3\x8B";  // 将棋
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string usiEngine;
+        std::string initCommand;
+        std::string usiOptions;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBFUSI_ENGINE:C:\\" + shogi + "\\e.exe\r\n", "C:\\" + shogi + "\\e.exe",
+         "new\n", ""},
+        {"UTF-8 without a mark",
+         "# " + shogi + "\nUSI_ENGINE:C:\\" + shogi + "\\e.exe\nUSI_OPTION:Book=" + shogi + ".db\n",
+         "C:\\" + shogi + "\\e.exe", "new\n", "Book=" + shogi + ".db\n"},
+        {"the ANSI code page",
+         "USI_ENGINE:C:\\caf\xE9\\e.exe\nUSI_OPTION:Book=\xE9t\xE9.db\nCOMMAND_BEGIN:\nsay \xE9t\xE9\nCOMMAND_END:\n",
+         "C:\\caf\xC3\xA9\\e.exe", "new\nsay \xC3\xA9t\xC3\xA9\n", "Book=\xC3\xA9t\xC3\xA9.db\n"},
+        // One byte that is not UTF-8 makes the whole file ANSI.
+        {"UTF-8 but for one byte", "USI_ENGINE:C:\\" + shogi + "\\e.exe\n# caf\xE9\n",
+         "C:\\\xC3\xA5\xC2\xB0\xC2\x86\xC3\xA6\xC2\xA3\xC2\x8B\\e.exe", "new\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t piece : {c.file.size(), std::size_t{1}}) {
+            auto settings = std::make_unique<BridgeSettings>();
+            setDefaultSettings(*settings);
+            static char text[1 << 14];
+            SettingsConsole console{text, sizeof text};
+            SettingsReading reading;
+            beginSettings(reading, *settings, console, encodingOf(c.file));
+            reading.decodeAnsi = latin1ToUtf8;
+            for (std::size_t start = 0; start < c.file.size(); start += piece) {
+                feedSettings(reading, std::string_view(c.file).substr(start, piece));
+            }
+            finishSettings(reading);
+            EXPECT_EQ(std::string(settings->usiEngine), c.usiEngine);
+            EXPECT_EQ(std::string(settings->initCommand), c.initCommand);
+            EXPECT_EQ(std::string(settings->usiOptions), c.usiOptions);
+            EXPECT_EQ(std::string(text, console.used), "");
+        }
+    }
+}
+
+// The encoding is told from the whole file, also when the byte that tells
+// it lies beyond the first read.
+TEST_F(SettingsTest, TheWholeFileTellsItsEncoding) {
+    const std::string comments = "# " + std::string(5000, '-') + "\n";
+    const std::string shogi = "\xE5\xB0\x86\xE6\xA3\x8B";
+    EXPECT_EQ(readFrom("USI_ENGINE:C:\\" + shogi + "\\e.exe\n" + comments + "# " + shogi + "\n").usiEngine,
+              "C:\\" + shogi + "\\e.exe");
+    // Decoded as a whole line: in a double-byte code page a byte may take
+    // the backslash behind it as its second.
+    EXPECT_EQ(readFrom("USI_ENGINE:C:\\" + shogi + "\\e.exe\n" + comments + "# caf\xE9\n").usiEngine,
+              fromAnsi("C:\\" + shogi + "\\e.exe"));
 }
 
 // The warnings that come before the echo, one per line; the values stay what

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/pipe.h"
 #include "platform/process.h"
@@ -359,6 +360,88 @@ TEST_F(Win32FileTest, RemovingNeedsAFileToRemove) {
     EXPECT_TRUE(removeFile("command.g2b"));
     EXPECT_EQ(GetFileAttributesA("command.g2b"), INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(removeFile("command.g2b"));
+}
+
+// A Japanese folder, in UTF-8 as marvek keeps its text, works through every
+// platform call whatever the system's ANSI code page (932 or 1252 under the
+// Wine tests): files, directories, full paths, a program found and run.
+// 将棋 エンジン
+const char* const JAPANESE_FOLDER = "\xE5\xB0\x86\xE6\xA3\x8B \xE3\x82\xA8\xE3\x83\xB3\xE3\x82\xB8\xE3\x83\xB3";
+const wchar_t* const JAPANESE_FOLDER_WIDE = L"\u5C06\u68CB \u30A8\u30F3\u30B8\u30F3";
+
+TEST_F(Win32ChildTest, AJapaneseFolderWorksWhateverTheCodePage) {
+    ASSERT_TRUE(CreateDirectoryW(JAPANESE_FOLDER_WIDE, nullptr));
+    const std::string folder = JAPANESE_FOLDER;
+    const std::string log = folder + "\\marvek.log";
+    std::FILE* file = openSharedFile(log.c_str(), FileMode::Write);
+    ASSERT_NE(file, nullptr);
+    std::fputs("written\n", file);
+    std::fclose(file);
+    file = openSharedFile(log.c_str(), FileMode::Read);
+    ASSERT_NE(file, nullptr);
+    char text[16] = "";
+    EXPECT_EQ(std::fread(text, 1, sizeof text - 1, file), 8u);
+    std::fclose(file);
+
+    char full[1024];
+    ASSERT_TRUE(fullPath(folder.c_str(), full, sizeof full));
+    EXPECT_TRUE(std::string(full).ends_with("\\" + folder)) << full;
+
+    // The child program copied into the folder: found, told a program, run.
+    char own[1024];
+    ASSERT_TRUE(ownDirectory(own, sizeof own));
+    const std::string program = std::string(full) + "\\engine.exe";
+    wchar_t wideProgram[MAX_PATH + 1];
+    ASSERT_GT(MultiByteToWideChar(CP_UTF8, 0, program.c_str(), -1, wideProgram, MAX_PATH + 1), 0);
+    const std::string original = std::string(own) + "\\" + CHILD;
+    wchar_t wideOriginal[MAX_PATH + 1];
+    ASSERT_GT(MultiByteToWideChar(CP_UTF8, 0, original.c_str(), -1, wideOriginal, MAX_PATH + 1), 0);
+    ASSERT_TRUE(CopyFileW(wideOriginal, wideProgram, FALSE));
+    EXPECT_EQ(inspectProgramFile(program.c_str()), ProgramFile::Runnable);
+    char searched[1024] = "";
+    ASSERT_TRUE(startChild(program.c_str(), nullptr, full, child, searched, sizeof searched)) << searched;
+    EXPECT_EQ(ask("ping"), "pong");
+    endChild();
+
+    ASSERT_TRUE(changeDirectory(folder.c_str()));
+    wchar_t current[MAX_PATH + 1];
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH + 1, current), 0u);
+    EXPECT_TRUE(std::wstring(current).ends_with(JAPANESE_FOLDER_WIDE));
+    ASSERT_TRUE(changeDirectory(".."));
+    EXPECT_TRUE(removeFile(log.c_str()));
+    EXPECT_FALSE(removeFile(log.c_str()));
+}
+
+// Text of the ANSI code page and UTF-8 turn into each other; what does not
+// fit is cut before a character, never inside one.
+TEST(Win32Encoding, TheAnsiCodePageAndUtf8) {
+    struct Sample {
+        unsigned codePage;
+        std::string ansi;
+        std::string utf8;
+    };
+    const Sample samples[] = {
+        {932, "\x8F\xAB\x8A\xFB", "\xE5\xB0\x86\xE6\xA3\x8B"},  // 将棋
+        {1252, "caf\xE9", "caf\xC3\xA9"},
+    };
+    const Sample* sample = nullptr;
+    for (const Sample& s : samples) {
+        if (s.codePage == GetACP()) sample = &s;
+    }
+    if (sample == nullptr) GTEST_SKIP() << "no sample for code page " << GetACP();
+    char out[64];
+    EXPECT_EQ(ansiToUtf8(sample->ansi, out, sizeof out), sample->utf8.size());
+    EXPECT_EQ(std::string(out), sample->utf8);
+    EXPECT_EQ(utf8ToAnsi(sample->utf8, out, sizeof out), sample->ansi.size());
+    EXPECT_EQ(std::string(out), sample->ansi);
+    EXPECT_EQ(ansiToUtf8("PRIORITY:0", out, sizeof out), 10u);
+    EXPECT_STREQ(out, "PRIORITY:0");
+    // One byte short of the whole: the last character is left out.
+    ansiToUtf8(sample->ansi, out, sample->utf8.size());
+    std::string cut = out;
+    EXPECT_LT(cut.size(), sample->utf8.size());
+    EXPECT_EQ(sample->utf8.compare(0, cut.size(), cut), 0);
+    EXPECT_FALSE(cut.empty() && sample->utf8.size() > 3);
 }
 
 }  // namespace
