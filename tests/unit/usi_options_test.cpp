@@ -115,7 +115,8 @@ TEST(DeclaredOptionsTest, ADeclarationWithoutNameOrTypeIsNotKeptAndARangeNeedsBo
 TEST(DeclaredOptionsTest, EachUsiOptionIsCheckedAgainstWhatTheEngineDeclares) {
     auto fairy = declare(FAIRY_STOCKFISH);
     auto gps = declare(GPSUSI);
-    const std::string sentAllTheSame = " (it is sent all the same, as an engine may take an option it does not declare)";
+    const std::string sentAllTheSame =
+        " (it is sent all the same, as an engine may take an option it does not declare)";
     struct Case {
         const DeclaredOptions* declared;
         const char* line;  // as marvek.cfg gives it after "USI_OPTION:"
