@@ -126,7 +126,10 @@ TEST_F(HandSetUp, AMissingBonanzaIsNamedWithWhatToDoInARunAsInCheck) {
     const std::string advice =
         "; put it (and its files) into the engine directory, or name a USI engine with USI_ENGINE: in marvek.cfg";
     start(FAST, "", /*withEngine=*/false);
-    // On Windows the box says the same (acknowledged here).
+    // On Windows the box says the same, as a sentence of its own.
+    if (onWindows()) {
+        EXPECT_EQ(acknowledgeBox("ERROR", outputDir() / "bonanza-missing.png", 40), 0) << err();
+    }
     EXPECT_EQ(exitStatus(), 1);
     std::string line = err().substr(err().find("ERROR: can't start \"bonanza.exe csa_shogi\": looked for bonanza.exe "
                                                "in "));
