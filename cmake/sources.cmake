@@ -23,6 +23,7 @@ set(MARVEK_CORE_SOURCES
   src/text/text_file.cpp
   src/text/utf8.cpp
   src/usi/check.cpp
+  src/usi/command_block.cpp
   src/usi/dialect.cpp
   src/usi/game.cpp
   src/usi/handshake.cpp
@@ -37,6 +38,7 @@ set(MARVEK_PLATFORM_POSIX_SOURCES
   src/platform/console.posix.cpp
   src/platform/encoding.posix.cpp
   src/platform/file.posix.cpp
+  src/platform/memory.posix.cpp
   src/platform/notice.posix.cpp
   src/platform/pipe.posix.cpp
   src/platform/process.posix.cpp
@@ -46,6 +48,7 @@ set(MARVEK_PLATFORM_WIN32_SOURCES
   src/platform/clock.win32.cpp
   src/platform/console.win32.cpp
   src/platform/file.win32.cpp
+  src/platform/memory.win32.cpp
   src/platform/notice.win32.cpp
   src/platform/pipe.win32.cpp
   src/platform/process.win32.cpp

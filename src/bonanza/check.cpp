@@ -8,6 +8,20 @@
 #include "text/format.h"
 
 namespace marvek {
+namespace {
+
+constexpr const char* MISSING_ADVICE =
+    "put it (and its files) into the engine directory, or name a USI engine with USI_ENGINE: in marvek.cfg";
+
+}  // namespace
+
+const char* missingBonanzaAdvice() {
+    char found[LINE_BUFFER_SIZE] = "";
+    char searched[LINE_BUFFER_SIZE] = "";
+    platform::ProgramFile state =
+        platform::findProgramAsStarted(BONANZA_PROGRAM, found, sizeof found, searched, sizeof searched);
+    return state == platform::ProgramFile::Missing || state == platform::ProgramFile::Directory ? MISSING_ADVICE : "";
+}
 
 void checkBonanza(EngineCheck& result) {
     platform::tellConsole(stdout, "engine: %s %s (marvek.cfg names no USI_ENGINE)\n", BONANZA_PROGRAM,
@@ -26,9 +40,8 @@ void checkBonanza(EngineCheck& result) {
             return;
         case platform::ProgramFile::Missing:
         case platform::ProgramFile::Directory:
-            formatInto(result.summary, sizeof result.summary,
-                          "%s is not there: looked for it in %s; put it (and its files) into the engine directory, "
-                          "or name a USI engine with USI_ENGINE: in marvek.cfg", BONANZA_PROGRAM, searched);
+            formatInto(result.summary, sizeof result.summary, "%s is not there: looked for it in %s; %s",
+                       BONANZA_PROGRAM, searched, MISSING_ADVICE);
             break;
         case platform::ProgramFile::NotExecutable:
             formatInto(result.summary, sizeof result.summary, "found %s, but it is not executable: chmod +x %s",

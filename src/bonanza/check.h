@@ -9,4 +9,11 @@ namespace marvek {
 
 void checkBonanza(EngineCheck& result);
 
+// What to do when bonanza.exe is not where a run looks for it: "put it
+// (and its files) into the engine directory, or name a USI engine with
+// USI_ENGINE: in marvek.cfg"; "" when a file was found there, as the
+// reason it cannot run then says what to do. The same for a run and for
+// marvek --check.
+const char* missingBonanzaAdvice();
+
 }  // namespace marvek

@@ -17,12 +17,15 @@ bool start(void* session, EngineLink link, const BridgeSettings& settings) {
     char searched[LINE_BUFFER_SIZE] = "";
     if (!startEngineProcess(link.channel, BONANZA_PROGRAM, BONANZA_ARGUMENT, nullptr, settings.priority, searched,
                             sizeof searched)) {
+        // Where it was looked for, and, when it is not there, what to do.
+        const char* advice = missingBonanzaAdvice();
         char box[2 * LINE_BUFFER_SIZE];
-        std::snprintf(box, sizeof box, "The engine %s could not be started.\n\nLooked for it in %s.", BONANZA_PROGRAM,
-                      searched);
+        std::snprintf(box, sizeof box, "The engine %s could not be started.\n\nLooked for it in %s.%s%s%s",
+                      BONANZA_PROGRAM, searched, advice[0] != '\0' ? "\n\nWhat to do: " : "", advice,
+                      advice[0] != '\0' ? "." : "");
         platform::showStartFailure(box);
-        platform::tellConsole(stderr, "ERROR: can't start \"%s %s\": looked for %s in %s\n", BONANZA_PROGRAM,
-                     BONANZA_ARGUMENT, BONANZA_PROGRAM, searched);
+        platform::tellConsole(stderr, "ERROR: can't start \"%s %s\": looked for %s in %s%s%s\n", BONANZA_PROGRAM,
+                     BONANZA_ARGUMENT, BONANZA_PROGRAM, searched, advice[0] != '\0' ? "; " : "", advice);
         return false;
     }
     platform::tellConsole(stdout, "start: %s %s\n", BONANZA_PROGRAM, BONANZA_ARGUMENT);

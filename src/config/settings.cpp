@@ -167,17 +167,22 @@ void readUsiOption(SettingsReading& reading, std::string_view text) {
     std::string_view option = text.substr(USI_OPTION_KEY.size());
     std::size_t equals = option.find('=');
     std::string_view name = trimBlanks(option.substr(0, equals));
-    if (equals == std::string_view::npos || name.empty()) {
-        warnAtLine(reading, "\"%.60s\" %s, so the line is ignored; write USI_OPTION:<name>=<value>, "
-                   "e.g. USI_OPTION:Skill Level=3", text.data(),
-                   equals == std::string_view::npos ? "has no \"=\"" : "has no name before \"=\"");
+    if (name.empty()) {
+        warnAtLine(reading, "\"%.60s\" has no name%s, so the line is ignored; write USI_OPTION:<name>=<value>, "
+                   "e.g. USI_OPTION:Skill Level=3, or USI_OPTION:<name> for a button", text.data(),
+                   equals == std::string_view::npos ? "" : " before \"=\"");
         return;
     }
-    std::string_view value = trimBlanks(option.substr(equals + 1));
     noteOptionLine(reading);
+    // A button takes no value: the name alone presses it.
     char joined[LINE_BUFFER_SIZE];
-    std::snprintf(joined, sizeof joined, "%.*s=%.*s", static_cast<int>(name.size()), name.data(),
-                  static_cast<int>(value.size()), value.data());
+    if (equals == std::string_view::npos) {
+        std::snprintf(joined, sizeof joined, "%.*s", static_cast<int>(name.size()), name.data());
+    } else {
+        std::string_view value = trimBlanks(option.substr(equals + 1));
+        std::snprintf(joined, sizeof joined, "%.*s=%.*s", static_cast<int>(name.size()), name.data(),
+                      static_cast<int>(value.size()), value.data());
+    }
     if (!reading.optionsFull && !appendLine(reading.settings->usiOptions, joined)) {
         reading.optionsFull = true;
         warnAtLine(reading, "the USI options exceed %d bytes, so \"%.40s\" and the options after it are left "

@@ -21,13 +21,6 @@ void sayError(const char* text) {
     std::fflush(stderr);
 }
 
-void warnAboutOption(std::string_view option, const char* finding) {
-    std::fflush(stdout);
-    platform::tellConsole(stderr, "WARNING: marvek.cfg: USI_OPTION:%.*s: %s\n", static_cast<int>(option.size()),
-                          option.data(), finding);
-    std::fflush(stderr);
-}
-
 void showLoadLine(std::string_view line) {
     platform::tellConsole(stdout, "  the engine says: %.*s\n", static_cast<int>(line.size()), line.data());
 }
@@ -89,6 +82,7 @@ void checkUsiSetUp(EngineLink link, const BridgeSettings& settings, EngineCheck&
     UsiHello hello;
     UsiLoad load;
     load.show = showLoadLine;
+    char sent[LINE_BUFFER_SIZE] = "";
     UsiStartFailure failure = awaitUsiok(link, lines, hello);
     if (failure == UsiStartFailure::None) {
         platform::tellConsole(stdout, "  \"usi\" answered with \"usiok\" after %.2f s\n  id name %s\n  id author %s\n",
@@ -97,17 +91,21 @@ void checkUsiSetUp(EngineLink link, const BridgeSettings& settings, EngineCheck&
         listOptions(hello);
         int options = countOptions(settings.usiOptions);
         platform::tellConsole(stdout, "  %d USI_OPTION line%s in marvek.cfg%s\n", options, options == 1 ? "" : "s",
-                    options == 0 ? "" : ", checked against these options and sent");
+                    options == 0 ? "" : ", checked against these options; those it can take are sent");
         std::fflush(stdout);
-        result.warnings = checkConfiguredOptions(hello.options, settings.usiOptions, warnAboutOption);
-        sendUsiOptions(link, settings.usiOptions);
+        result.warnings = warnAboutUsiSettings(hello.options, settings, sent, sizeof sent);
+        sendUsiOptions(link, sent);
         failure = awaitReadyok(link, lines, load);
-    }
-    if (failure != UsiStartFailure::None) {
+        if (failure != UsiStartFailure::None) {
+            describeLoadFailure(program.path, failure, hello, load, sent, text, sizeof text);
+        }
+    } else {
         char reason[512];
         describeStartFailure(failure, hello, load, reason, sizeof reason);
         formatInto(text, sizeof text, "the USI engine %s (USI_ENGINE in marvek.cfg) %s%s", program.path, reason,
-                   starvationHint(settings, failure));
+                   silenceHint(settings, failure, program.path));
+    }
+    if (failure != UsiStartFailure::None) {
         fail(result, text);
         closeEngine(link.channel);
         return;

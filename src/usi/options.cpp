@@ -1,9 +1,11 @@
 #include "usi/options.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/memory.h"
 #include "text/words.h"
 
 namespace marvek {
@@ -234,91 +236,245 @@ const DeclaredOption* closestDeclaredOption(const DeclaredOptions& declared, std
     return closest != nullptr && closestDistance <= tolerated ? closest : nullptr;
 }
 
-OptionCheck checkOption(const DeclaredOptions& declared, std::string_view name, std::string_view value) {
-    if (name == "USI_Hash" || name == "USI_Ponder") return {OptionVerdict::GuiOwn, findDeclaredOption(declared, name)};
-    const DeclaredOption* option = findDeclaredOption(declared, name);
-    if (option == nullptr) {
-        return {declared.full ? OptionVerdict::Fine : OptionVerdict::NotDeclared, closestDeclaredOption(declared, name)};
+bool isSent(OptionVerdict verdict) { return verdict == OptionVerdict::Fine || verdict == OptionVerdict::NotDeclared; }
+
+OptionLimits machineOptionLimits() {
+    OptionLimits limits;
+    limits.memoryMegabytes = static_cast<std::int64_t>(platform::physicalMemoryBytes() / (1024 * 1024));
+    return limits;
+}
+
+ConfiguredOption splitConfiguredOption(std::string_view line) {
+    std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return {line, {}, false};
+    return {line.substr(0, equals), line.substr(equals + 1), true};
+}
+
+namespace {
+
+OptionCheck verdictFor(OptionVerdict verdict, const DeclaredOption* option) {
+    OptionCheck check;
+    check.verdict = verdict;
+    check.option = option;
+    return check;
+}
+
+// A spin's value: a whole number within the range it is held to.
+OptionCheck checkNumber(OptionCheck check, std::string_view value) {
+    std::int64_t number = 0;
+    if (!readWholeNumber(value, number)) {
+        check.verdict = OptionVerdict::NotANumber;
+    } else if (check.hasRange && (number < check.min || number > check.max)) {
+        check.verdict = OptionVerdict::OutOfRange;
     }
+    return check;
+}
+
+// USI_Hash: megabytes, at least 1 and no more than the machine has (nor than
+// the engine declares, where it does).
+OptionCheck checkHash(const DeclaredOption* option, std::string_view value, const OptionLimits& limits) {
+    OptionCheck check = verdictFor(OptionVerdict::Fine, option);
+    check.hasRange = true;
+    check.min = 1;
+    check.max = INT64_MAX;
+    if (option != nullptr && option->hasRange) {
+        check.min = std::max<std::int64_t>(option->min, 1);
+        check.max = option->max;
+    }
+    if (limits.memoryMegabytes > 0 && limits.memoryMegabytes <= check.max) {
+        check.max = limits.memoryMegabytes;
+        check.maxIsMemory = true;
+    }
+    return checkNumber(check, value);
+}
+
+// "Hash 64" for "Hash=64": the longest front part of the name, up to a
+// blank, that names an option taking a value.
+std::size_t declaredBeforeBlank(const DeclaredOptions& declared, std::string_view name) {
+    for (std::size_t blank = name.rfind(' '); blank != std::string_view::npos && blank > 0;
+         blank = name.rfind(' ', blank - 1)) {
+        std::string_view front = name.substr(0, blank);
+        while (!front.empty() && isBlank(front.back())) front.remove_suffix(1);
+        const DeclaredOption* option = findDeclaredOption(declared, front);
+        if (option != nullptr && option->type != UsiOptionType::Button) return front.size();
+    }
+    return 0;
+}
+
+}  // namespace
+
+OptionCheck checkOption(const DeclaredOptions& declared, const ConfiguredOption& configured,
+                        const OptionLimits& limits) {
+    const DeclaredOption* option = findDeclaredOption(declared, configured.name);
+    const bool hash = configured.name == "USI_Hash";
+    const bool ponder = configured.name == "USI_Ponder";
+    if ((hash || ponder) && !configured.hasValue) return verdictFor(OptionVerdict::NoValue, option);
+    if (hash) return checkHash(option, configured.value, limits);
+    if (ponder) {
+        bool fine = configured.value == "true" || configured.value == "false";
+        return verdictFor(fine ? OptionVerdict::Fine : OptionVerdict::NotTrueOrFalse, option);
+    }
+    if (option == nullptr) {
+        if (!configured.hasValue) {
+            if (std::size_t length = declaredBeforeBlank(declared, configured.name); length > 0) {
+                OptionCheck check = verdictFor(OptionVerdict::MissingEquals,
+                                               findDeclaredOption(declared, configured.name.substr(0, length)));
+                check.nameLength = length;
+                return check;
+            }
+        }
+        return verdictFor(declared.full ? OptionVerdict::Fine : OptionVerdict::NotDeclared,
+                          closestDeclaredOption(declared, configured.name));
+    }
+    if (option->type == UsiOptionType::Button) {
+        return verdictFor(configured.hasValue ? OptionVerdict::ButtonValue : OptionVerdict::Fine, option);
+    }
+    if (!configured.hasValue) return verdictFor(OptionVerdict::NoValue, option);
     switch (option->type) {
         case UsiOptionType::Spin: {
-            std::int64_t number = 0;
-            if (!readWholeNumber(value, number)) return {OptionVerdict::NotANumber, option};
-            if (option->hasRange && (number < option->min || number > option->max)) {
-                return {OptionVerdict::OutOfRange, option};
-            }
-            return {OptionVerdict::Fine, option};
+            OptionCheck check = verdictFor(OptionVerdict::Fine, option);
+            check.hasRange = option->hasRange;
+            check.min = option->min;
+            check.max = option->max;
+            return checkNumber(check, configured.value);
         }
-        case UsiOptionType::Check:
-            return {value == "true" || value == "false" ? OptionVerdict::Fine : OptionVerdict::NotTrueOrFalse, option};
+        case UsiOptionType::Check: {
+            bool fine = configured.value == "true" || configured.value == "false";
+            return verdictFor(fine ? OptionVerdict::Fine : OptionVerdict::NotTrueOrFalse, option);
+        }
         case UsiOptionType::Combo: {
             std::string_view choices = textOf(declared, option->choices);
             for (std::string_view choice = nextChoice(choices); !choice.empty(); choice = nextChoice(choices)) {
-                if (choice == value) return {OptionVerdict::Fine, option};
+                if (choice == configured.value) return verdictFor(OptionVerdict::Fine, option);
             }
-            return {OptionVerdict::NotAChoice, option};
+            return verdictFor(OptionVerdict::NotAChoice, option);
         }
         default:
-            return {OptionVerdict::Fine, option};
+            return verdictFor(OptionVerdict::Fine, option);
     }
 }
 
-void describeOptionCheck(const DeclaredOptions& declared, std::string_view value, const OptionCheck& check,
-                         char* text, std::size_t size) {
-    Writer out{text, size};
-    out.put("");
-    if (check.verdict == OptionVerdict::Fine || check.verdict == OptionVerdict::GuiOwn) return;
-    if (check.verdict == OptionVerdict::NotDeclared) {
-        out.put("the engine has no such option");
-        if (check.option != nullptr) {
-            out.put("; did you mean ");
-            out.put(textOf(declared, check.option->name));
-            out.put("?");
-            return;
-        }
-        out.put("; it declares ");
+namespace {
+
+// What the engine is left with when a line is not sent.
+void putNotSent(Writer& out, const DeclaredOptions& declared, const ConfiguredOption& configured,
+                const OptionCheck& check) {
+    if (check.verdict == OptionVerdict::ButtonValue) {
+        out.put("; it is not sent, so the button is not pressed");
+    } else if (configured.name == "USI_Ponder") {
+        out.put("; it is not sent: \"ponder on\" or \"ponder off\" in the command block sets USI_Ponder");
+    } else if (check.option != nullptr && check.option->hasDefault) {
+        std::string_view value = textOf(declared, check.option->defaultValue);
+        out.put("; it is not sent, so the engine keeps its default ");
+        out.put(value.empty() ? "<empty>" : value);
+    } else {
+        out.put("; it is not sent, so the engine keeps its own default");
+    }
+}
+
+// "Skill Level takes a whole number from -20 to 20"; for USI_Hash, megabytes.
+void putNumberTaken(Writer& out, std::string_view name, const OptionCheck& check) {
+    out.put(name);
+    out.put(name == "USI_Hash" ? " takes a whole number of megabytes" : " takes a whole number");
+    if (!check.hasRange) return;
+    if (check.max == INT64_MAX) {
+        out.put(" from ");
+        out.number(check.min);
+        out.put(" up");
+        return;
+    }
+    out.put(" from ");
+    out.number(check.min);
+    out.put(" to ");
+    out.number(check.max);
+    if (check.maxIsMemory) out.put(", the memory of this machine");
+}
+
+// "\"abc\" is " and what it is.
+void putValueIs(Writer& out, const ConfiguredOption& configured, std::string_view what) {
+    out.put("\"");
+    out.put(configured.value);
+    out.put("\" is ");
+    out.put(what);
+}
+
+void putNotDeclared(Writer& out, const DeclaredOptions& declared, const OptionCheck& check) {
+    out.put("the engine has no such option; ");
+    if (check.option != nullptr) {
+        out.put("did you mean ");
+        out.put(textOf(declared, check.option->name));
+        out.put("?");
+    } else {
+        out.put("it declares ");
         for (int i = 0; i < declared.count; ++i) {
             out.put(i == 0 ? "" : (i + 1 == declared.count ? " and " : ", "));
             out.put(textOf(declared, declared.options[i].name));
         }
         if (declared.count == 0) out.put("none");
-        return;
     }
-    const DeclaredOption& option = *check.option;
-    std::string_view optionName = textOf(declared, option.name);
-    out.put("\"");
-    out.put(value);
-    out.put("\" ");
+    out.put(" (it is sent all the same, as an engine may take an option it does not declare)");
+}
+
+}  // namespace
+
+void describeOptionCheck(const DeclaredOptions& declared, const ConfiguredOption& configured,
+                         const OptionCheck& check, char* text, std::size_t size) {
+    Writer out{text, size};
+    out.put("");
+    std::string_view name = configured.name;
     switch (check.verdict) {
-        case OptionVerdict::NotANumber:
-            out.put("is no whole number; ");
-            out.put(optionName);
-            out.put(" takes one");
-            if (option.hasRange) {
-                out.put(" ");
-                putRange(out, option);
+        case OptionVerdict::Fine:
+            return;
+        case OptionVerdict::NotDeclared:
+            putNotDeclared(out, declared, check);
+            return;
+        case OptionVerdict::MissingEquals: {
+            std::string_view value = name.substr(check.nameLength);
+            while (!value.empty() && isBlank(value.front())) value.remove_prefix(1);
+            out.put("there is no \"=\" between the name and the value (did you mean USI_OPTION:");
+            out.put(name.substr(0, check.nameLength));
+            out.put("=");
+            out.put(value);
+            out.put("?)");
+            break;
+        }
+        case OptionVerdict::NoValue:
+            out.put("there is no \"=\" and no value, which only a button goes without; write USI_OPTION:");
+            out.put(name);
+            out.put("=<value>");
+            if (check.option != nullptr) {
+                char description[256];
+                describeDeclaredOption(declared, *check.option, description, sizeof description);
+                out.put(" (");
+                out.put(description);
+                out.put(")");
             }
             break;
+        case OptionVerdict::ButtonValue:
+            out.put(name);
+            out.put(" is a button, which takes no value: write USI_OPTION:");
+            out.put(name);
+            out.put(" to press it");
+            break;
+        case OptionVerdict::NotANumber:
         case OptionVerdict::OutOfRange:
-            out.put("is out of range; ");
-            out.put(optionName);
-            out.put(" takes a whole number ");
-            putRange(out, option);
+            putValueIs(out, configured,
+                       check.verdict == OptionVerdict::NotANumber ? "no whole number; " : "out of range; ");
+            putNumberTaken(out, name, check);
             break;
         case OptionVerdict::NotTrueOrFalse:
-            out.put("is neither true nor false, which ");
-            out.put(optionName);
+            putValueIs(out, configured, "neither true nor false, which ");
+            out.put(name);
             out.put(" takes");
             break;
         case OptionVerdict::NotAChoice:
-            out.put("is not one of the choices of ");
-            out.put(optionName);
+            putValueIs(out, configured, "not one of the choices of ");
+            out.put(name);
             out.put(": ");
-            putChoices(out, textOf(declared, option.choices));
-            break;
-        default:
+            putChoices(out, textOf(declared, check.option->choices));
             break;
     }
+    putNotSent(out, declared, configured, check);
 }
 
 void describeDeclaredOption(const DeclaredOptions& declared, const DeclaredOption& option, char* text,
@@ -340,20 +496,25 @@ void describeDeclaredOption(const DeclaredOptions& declared, const DeclaredOptio
     }
 }
 
-int checkConfiguredOptions(const DeclaredOptions& declared, const char* options,
-                           void (*report)(std::string_view option, const char* finding)) {
+int checkConfiguredOptions(const DeclaredOptions& declared, const char* options, const OptionLimits& limits,
+                           void (*report)(std::string_view option, const char* finding), char* sendable,
+                           std::size_t size) {
     int found = 0;
     char finding[512];
+    Writer sent{sendable, size};
+    sent.put("");
     for (std::string_view rest = options; !rest.empty();) {
-        std::string_view option = nextTextLine(rest);
-        std::size_t equals = option.find('=');
-        if (equals == std::string_view::npos) continue;
-        std::string_view name = option.substr(0, equals);
-        std::string_view value = option.substr(equals + 1);
-        OptionCheck check = checkOption(declared, name, value);
-        describeOptionCheck(declared, value, check, finding, sizeof finding);
-        if (finding[0] == '\0') continue;
-        report(option, finding);
+        std::string_view line = nextTextLine(rest);
+        if (line.empty()) continue;
+        ConfiguredOption configured = splitConfiguredOption(line);
+        OptionCheck check = checkOption(declared, configured, limits);
+        if (isSent(check.verdict)) {
+            sent.put(line);
+            sent.put("\n");
+        }
+        if (check.verdict == OptionVerdict::Fine) continue;
+        describeOptionCheck(declared, configured, check, finding, sizeof finding);
+        report(line, finding);
         ++found;
     }
     return found;

@@ -67,25 +67,61 @@ const DeclaredOption* closestDeclaredOption(const DeclaredOptions& declared, std
 
 enum class OptionVerdict {
     Fine,
-    GuiOwn,      // USI_Hash, USI_Ponder: the GUI's own options, always accepted
-    NotDeclared,
-    NotANumber,  // a spin takes a whole number
+    NotDeclared,     // no option of this name: sent all the same, as an engine may take one it does not declare
+    NotANumber,      // a spin takes a whole number
     OutOfRange,
     NotAChoice,
     NotTrueOrFalse,
+    NoValue,         // only a button goes without a value
+    ButtonValue,     // a button takes none
+    MissingEquals,   // "Hash 64": a declared option and a value, with a blank for the "="
 };
+
+// Only an option the engine can take as it is goes to it: a value it cannot
+// read may make it crash or hang while it loads, or be dropped without a
+// word, the engine then keeping its default.
+bool isSent(OptionVerdict verdict);
+
+// What the bridge knows of the machine, for the GUI's own options.
+struct OptionLimits {
+    std::int64_t memoryMegabytes = 0;  // USI_Hash asks for at most this; 0: unknown, no bound
+};
+
+// The machine's own limits.
+OptionLimits machineOptionLimits();
+
+// A USI_OPTION line as marvek.cfg gives it: "name=value", or "name" alone
+// for a button.
+struct ConfiguredOption {
+    std::string_view name;
+    std::string_view value;
+    bool hasValue = false;
+};
+
+ConfiguredOption splitConfiguredOption(std::string_view line);
 
 struct OptionCheck {
     OptionVerdict verdict = OptionVerdict::Fine;
     const DeclaredOption* option = nullptr;  // the declared option, or for NotDeclared the closest (may be null)
+    // The whole numbers the value was held to: the declared range, and for
+    // USI_Hash at least 1 and at most the machine's memory.
+    bool hasRange = false;
+    std::int64_t min = 0;
+    std::int64_t max = 0;
+    bool maxIsMemory = false;
+    std::size_t nameLength = 0;  // MissingEquals: the part of the line that names the option
 };
 
-OptionCheck checkOption(const DeclaredOptions& declared, std::string_view name, std::string_view value);
+// USI_Hash is checked as a whole number of megabytes the machine has and
+// USI_Ponder as true or false, whether the engine declares them or not:
+// they are the GUI's own options, which an engine may take undeclared.
+OptionCheck checkOption(const DeclaredOptions& declared, const ConfiguredOption& option, const OptionLimits& limits);
 
-// What checkOption found wrong with a value, in words that say what the
-// engine accepts instead ("the engine has no such option; did you mean
-// Skill Level?"); empty for Fine and GuiOwn. Cut to fit `size`.
-void describeOptionCheck(const DeclaredOptions& declared, std::string_view value, const OptionCheck& check,
+// What checkOption found wrong, in words that say what the engine accepts
+// instead ("the engine has no such option; did you mean Skill Level?") and
+// whether the line is sent, and if not, what the engine keeps; empty for
+// Fine. Cut to fit `size`.
+void describeOptionCheck(const DeclaredOptions& declared, const ConfiguredOption& option, const OptionCheck& check,
                          char* text, std::size_t size);
 
 // The declaration as a person reads it: "spin, default 20, from -20 to 20",
@@ -93,10 +129,12 @@ void describeOptionCheck(const DeclaredOptions& declared, std::string_view value
 void describeDeclaredOption(const DeclaredOptions& declared, const DeclaredOption& option, char* text,
                             std::size_t size);
 
-// Each USI_OPTION of marvek.cfg (`options`: "name=value\n" lines) against
-// what the engine declared: calls report(option line, finding) for each one
-// that is not fine. Returns how many were not.
-int checkConfiguredOptions(const DeclaredOptions& declared, const char* options,
-                           void (*report)(std::string_view option, const char* finding));
+// Each USI_OPTION of marvek.cfg (`options`: "name=value\n" or "name\n"
+// lines) against what the engine declared: calls report(option line,
+// finding) for each one that is not fine, and copies into `sendable` the
+// lines that are sent, in file order. Returns how many were not fine.
+int checkConfiguredOptions(const DeclaredOptions& declared, const char* options, const OptionLimits& limits,
+                           void (*report)(std::string_view option, const char* finding), char* sendable,
+                           std::size_t size);
 
 }  // namespace marvek

@@ -1,5 +1,6 @@
 #include "usi/program.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -62,6 +63,33 @@ struct Search {
     }
 };
 
+// The configured text names no file; was a quote left at one end of it?
+bool hasLoneQuote(const char* configured) {
+    std::size_t length = std::strlen(configured);
+    bool atStart = length > 0 && configured[0] == '"';
+    bool atEnd = length > 0 && configured[length - 1] == '"';
+    return atStart != atEnd || (length == 1 && atStart);
+}
+
+std::uint32_t littleEndian(std::string_view bytes, std::size_t at, std::size_t width) {
+    std::uint32_t value = 0;
+    for (std::size_t i = width; i > 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i - 1]);
+    return value;
+}
+
+// Printable text as editors write it: no control characters but the
+// usual blanks and line ends (bytes of UTF-8 and of the ANSI code pages
+// are above them).
+bool isText(std::string_view head) {
+    if (head.empty()) return false;
+    for (char c : head) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f') return false;
+        if (byte == 0x7f) return false;
+    }
+    return true;
+}
+
 bool findBareName(const char* name, UsiProgram& program) {
     Search search{program};
     char candidate[LINE_BUFFER_SIZE];
@@ -90,6 +118,61 @@ bool findBareName(const char* name, UsiProgram& program) {
 
 }  // namespace
 
+ProgramKind programKindOf(std::string_view head) {
+    if (head.starts_with("\x7f" "ELF")) return ProgramKind::Elf;
+    if (head.starts_with("#!")) return ProgramKind::Script;
+    if (head.starts_with("MZ")) {
+        // The PE header's place is at 0x3C; its optional header, 24 bytes
+        // on, holds the subsystem at 68 in both its 32- and 64-bit forms.
+        if (head.size() < 0x40) return ProgramKind::Dos;
+        std::size_t pe = littleEndian(head, 0x3C, 4);
+        constexpr std::size_t SUBSYSTEM_AT = 24 + 68;
+        if (pe > head.size() - 4 || head.substr(pe, 4) != std::string_view("PE\0\0", 4)) return ProgramKind::Dos;
+        if (pe + SUBSYSTEM_AT + 2 > head.size()) return ProgramKind::WindowsConsole;
+        constexpr std::uint32_t WINDOWS_GUI = 2;
+        return littleEndian(head, pe + SUBSYSTEM_AT, 2) == WINDOWS_GUI ? ProgramKind::WindowsWindowed
+                                                                        : ProgramKind::WindowsConsole;
+    }
+    // A byte-order mark leads many a text file saved on Windows.
+    if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+    return isText(head) ? ProgramKind::Text : ProgramKind::Other;
+}
+
+ProgramKind inspectProgramKind(const char* path) {
+    std::FILE* file = platform::openSharedFile(path, platform::FileMode::Read);
+    if (file == nullptr) return ProgramKind::Other;
+    char head[PROGRAM_HEAD_SIZE];
+    std::size_t count = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    return programKindOf(std::string_view(head, count));
+}
+
+void describeNotAProgram(const char* path, char* text, std::size_t size) {
+    switch (inspectProgramKind(path)) {
+        case ProgramKind::Text:
+            formatInto(text, size, "%s is a text file, not a program: name the engine's program file (on Windows "
+                       "its .exe)", path);
+            break;
+        case ProgramKind::Other:
+            formatInto(text, size, "%s is not a program: name the engine's program file (on Windows its .exe)",
+                       path);
+            break;
+        case ProgramKind::WindowsConsole:
+        case ProgramKind::WindowsWindowed:
+            formatInto(text, size, "%s is a Windows program, which does not run on this system: put a build of "
+                       "the engine for this system there", path);
+            break;
+        case ProgramKind::Elf:
+            formatInto(text, size, "%s is a Linux program, which does not run on this system: put a build of the "
+                       "engine for this system there", path);
+            break;
+        default:
+            formatInto(text, size, "%s is not a program for this system: put a build of the engine for this "
+                       "system there", path);
+            break;
+    }
+}
+
 const char* programFileName(const char* path) {
     const char* name = path;
     for (const char* c = path; *c != '\0'; ++c) {
@@ -108,14 +191,22 @@ bool findUsiProgram(const char* configured, UsiProgram& program) {
         program.place = "as given";
         if (!platform::fullPath(configured, full, sizeof full)) {
             program.problem = ProgramProblem::DirectoryMissing;
-            return false;
+        } else {
+            Search search{program};
+            found = search.considerNamed(full, "as given");
+            if (!search.noted) {
+                formatInto(program.path, sizeof program.path, "%s", full);
+                program.problem = ProgramProblem::Missing;
+            }
         }
-        Search search{program};
-        found = search.considerNamed(full, "as given");
-        if (!search.noted) {
-            formatInto(program.path, sizeof program.path, "%s", full);
-            program.problem = ProgramProblem::Missing;
-        }
+    }
+    bool absent = program.problem == ProgramProblem::NotFound || program.problem == ProgramProblem::Missing ||
+                  program.problem == ProgramProblem::DirectoryMissing;
+    if (!found && absent && hasLoneQuote(configured)) program.problem = ProgramProblem::LoneQuote;
+    // The execute permission would not make a document run.
+    if (program.problem == ProgramProblem::NotExecutable) {
+        ProgramKind kind = inspectProgramKind(program.path);
+        if (kind != ProgramKind::Elf && kind != ProgramKind::Script) program.problem = ProgramProblem::NotAProgram;
     }
     // The engine runs in its program's own directory, where USI engines look
     // for their evaluation files and books.
@@ -150,8 +241,11 @@ void describeProgramProblem(const char* configured, const UsiProgram& program, c
             formatInto(text, size, "%s is not executable: chmod +x %s", program.path, program.path);
             break;
         case ProgramProblem::NotAProgram:
-            formatInto(text, size, "%s is not a program for this system: put a build of the engine for this "
-                          "system there", program.path);
+            describeNotAProgram(program.path, text, size);
+            break;
+        case ProgramProblem::LoneQuote:
+            formatInto(text, size, "the path has a double quote at its %s only; put it between two double quotes, "
+                       "or write it without any", configured[0] == '"' ? "start" : "end");
             break;
     }
 }

@@ -10,6 +10,7 @@
 #include "shogi/declaration.h"
 #include "text/text_file.h"
 #include "text/words.h"
+#include "usi/command_block.h"
 #include "usi/start.h"
 
 namespace marvek {
@@ -189,46 +190,17 @@ void takeBestMove(UsiSession& session, EngineLink link, std::string_view rest, E
     if (session.ponder && firstWord(after, ponderRest) == "ponder") startPonder(session, link, firstWord(ponderRest, ponderRest));
 }
 
-// What a line of the old engine's command block may mean to a user of a
-// USI engine.
-const char* hintFor(std::string_view command) {
-    if (command == "book") return "; a USI engine's own book is set with USI_OPTION";
-    if (command == "resign") return "; a USI engine resigns by its own rules, set with USI_OPTION where it has any";
-    return "; a USI engine's own options are set with USI_OPTION";
-}
-
-// The command block is the old engine's: of it only "limit time A B" and
-// "ponder on|off" have a meaning here, and each other line is named once,
-// so that nothing a user configured is dropped without a word.
-TimeControl readCommandBlock(const char* initCommand, bool& ponder) {
-    TimeControl timeControl;
-    ponder = false;
-    for (std::string_view rest = initCommand; !rest.empty();) {
-        std::string_view line = nextTextLine(rest);
-        if (line.empty() || line == "new" || parseLimitTime(line, timeControl)) continue;
-        if (line == "ponder on" || line == "ponder off") {
-            ponder = line == "ponder on";
-            continue;
-        }
-        std::string_view arguments;
-        platform::tellConsole(stderr,
-                     "WARNING: marvek.cfg: \"%.*s\" in the command block is for bonanza.exe and is not sent to the "
-                     "USI engine (only \"limit time A B\" and \"ponder on|off\" are used there)%s\n",
-                     static_cast<int>(upTo(line, 200).size()), line.data(), hintFor(firstWord(line, arguments)));
-    }
-    return timeControl;
-}
-
 }  // namespace
 
 bool startUsiEngine(UsiSession& session, EngineLink link, const BridgeSettings& settings) {
-    if (!startUsiProgram(link, settings, session.lines, session.record.engineName, sizeof session.record.engineName)) {
+    if (!startUsiProgram(link, settings, session.lines, session.record.engineName, sizeof session.record.engineName,
+                         session.options, sizeof session.options)) {
         return false;
     }
     session.timeControl = readCommandBlock(settings.initCommand, session.ponder);
     // Sent whether the engine declares it or not, as the field's GUIs do.
     send(link, session.ponder ? "setoption name USI_Ponder value true\n" : "setoption name USI_Ponder value false\n");
-    sendUsiOptions(link, settings.usiOptions);
+    sendUsiOptions(link, session.options);
     resetGame(session.game, session.timeControl);
     startRecord(session.record);
     session.guiClockStartMs = now();
@@ -241,7 +213,7 @@ bool checkUsiEngine(UsiSession& session, EngineLink link, bool ended) {
     std::int64_t at = now();
     bool loadFailed = ended || (session.readyAwaited && at - session.lastOutputMs > USI_READY_SILENCE_MS);
     if (loadFailed && !session.everReady) {
-        failFirstLoad(link, ended ? UsiStartFailure::EndedBeforeReadyok : UsiStartFailure::NoReadyok,
+        failFirstLoad(link, ended ? UsiStartFailure::EndedBeforeReadyok : UsiStartFailure::NoReadyok, session.options,
                       session.startFailure, sizeof session.startFailure);
         return false;
     }

@@ -52,6 +52,7 @@ struct UsiSession {
     std::int64_t guiClockStartMs = 0;
     std::int64_t lastOutputMs = 0;
     char command[POSITION_COMMAND_SIZE] = "";
+    char options[LINE_BUFFER_SIZE] = "";  // the USI_OPTION lines sent, those the engine could take
     char startFailure[2 * LINE_BUFFER_SIZE] = "";  // why the engine never got ready, for the notice that ends the run
 };
 

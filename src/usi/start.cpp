@@ -1,12 +1,14 @@
 #include "usi/start.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "platform/console.h"
 #include "platform/notice.h"
 #include "text/format.h"
 #include "text/words.h"
+#include "usi/command_block.h"
 #include "usi/handshake.h"
 #include "usi/options.h"
 #include "usi/program.h"
@@ -31,11 +33,32 @@ void failStart(const char* text) {
     showBox(text);
 }
 
+// The findings go to stderr after what stdout holds, so that they reach a
+// shared console in order.
 void warnAboutOption(std::string_view option, const char* finding) {
-    platform::tellConsole(stderr,
-                 "WARNING: marvek.cfg: USI_OPTION:%.*s: %s (it is sent all the same; marvek --check lists the "
-                 "engine's options)\n",
-                 static_cast<int>(option.size()), option.data(), finding);
+    std::fflush(stdout);
+    platform::tellConsole(stderr, "WARNING: marvek.cfg: USI_OPTION:%.*s: %s\n", static_cast<int>(option.size()), option.data(),
+                 finding);
+    std::fflush(stderr);
+}
+
+void warnAboutCommand(const char* finding) {
+    std::fflush(stdout);
+    platform::tellConsole(stderr, "WARNING: marvek.cfg: %s\n", finding);
+    std::fflush(stderr);
+}
+
+// "USI_OPTION:Threads=2, USI_OPTION:Clear Hash", cut to fit.
+void listOptions(const char* options, char* text, std::size_t size) {
+    formatInto(text, size, "%s", "");
+    std::size_t used = 0;
+    for (std::string_view rest = options; !rest.empty();) {
+        std::string_view option = nextTextLine(rest);
+        if (option.empty()) continue;
+        formatInto(text + used, size - used, "%sUSI_OPTION:%.*s", used == 0 ? "" : ", ",
+                   static_cast<int>(option.size()), option.data());
+        used += std::strlen(text + used);
+    }
 }
 
 bool startProgram(EngineLink link, const BridgeSettings& settings, UsiProgram& program) {
@@ -63,7 +86,7 @@ bool startProgram(EngineLink link, const BridgeSettings& settings, UsiProgram& p
 }  // namespace
 
 bool startUsiProgram(EngineLink link, const BridgeSettings& settings, LineCarry& lines, char* engineName,
-                     std::size_t engineNameSize) {
+                     std::size_t engineNameSize, char* options, std::size_t optionsSize) {
     UsiProgram program;
     if (!startProgram(link, settings, program)) return false;
     // Until the engine has told its name, it goes by its program's.
@@ -75,30 +98,55 @@ bool startUsiProgram(EngineLink link, const BridgeSettings& settings, LineCarry&
         describeStartFailure(failure, hello, UsiLoad{}, reason, sizeof reason);
         char text[2 * LINE_BUFFER_SIZE];
         formatInto(text, sizeof text, "the USI engine %s (USI_ENGINE in marvek.cfg) %s%s; check that it is a USI "
-                   "engine and that its files are beside it%s", program.path, reason, starvationHint(settings, failure),
-                   CHECK_HINT);
+                   "engine and that its files are beside it%s", program.path, reason,
+                   silenceHint(settings, failure, program.path), CHECK_HINT);
         platform::tellConsole(stderr, "ERROR: %s\n", text);
         closeEngine(link.channel);
         showBox(text);
         return false;
     }
     if (hello.name[0] != '\0') formatInto(engineName, engineNameSize, "%s", hello.name);
-    checkConfiguredOptions(hello.options, settings.usiOptions, warnAboutOption);
+    warnAboutUsiSettings(hello.options, settings, options, optionsSize);
     return true;
 }
 
-void failFirstLoad(EngineLink link, UsiStartFailure failure, char* text, std::size_t size) {
+int warnAboutUsiSettings(const DeclaredOptions& declared, const BridgeSettings& settings, char* sendable,
+                         std::size_t size) {
+    int warnings = checkConfiguredOptions(declared, settings.usiOptions, machineOptionLimits(), warnAboutOption,
+                                          sendable, size);
+    return warnings + checkCommandBlock(settings.initCommand, warnAboutCommand);
+}
+
+void describeLoadFailure(const char* program, UsiStartFailure failure, const UsiHello& hello, const UsiLoad& load,
+                         const char* options, char* text, std::size_t size) {
     char reason[512];
-    describeStartFailure(failure, UsiHello{}, UsiLoad{}, reason, sizeof reason);
-    formatInto(text, size, "the USI engine %s (USI_ENGINE in marvek.cfg) %s; check that its files (evaluation, "
-               "book) are beside it and its options fit this machine%s", link.channel.program, reason, CHECK_HINT);
+    describeStartFailure(failure, hello, load, reason, sizeof reason);
+    char sent[LINE_BUFFER_SIZE + 512];
+    listOptions(options, sent, sizeof sent);
+    if (sent[0] == '\0') {
+        formatInto(text, size, "the USI engine %s (USI_ENGINE in marvek.cfg) %s; it had been sent no USI_OPTION "
+                   "line; check that its files (evaluation, book) are beside it", program, reason);
+        return;
+    }
+    formatInto(text, size, "the USI engine %s (USI_ENGINE in marvek.cfg) %s; it had been sent %s; check that its "
+               "files (evaluation, book) are beside it and that these options fit this machine", program, reason,
+               sent);
+}
+
+void failFirstLoad(EngineLink link, UsiStartFailure failure, const char* options, char* text, std::size_t size) {
+    char why[2 * LINE_BUFFER_SIZE];
+    describeLoadFailure(link.channel.program, failure, UsiHello{}, UsiLoad{}, options, why, sizeof why);
+    formatInto(text, size, "%s%s", why, CHECK_HINT);
     platform::tellConsole(stderr, "ERROR: %s\n", text);
     std::fflush(stderr);
 }
 
-const char* starvationHint(const BridgeSettings& settings, UsiStartFailure failure) {
-    bool late = failure == UsiStartFailure::Silent || failure == UsiStartFailure::NoUsiok;
-    if (!late || priorityLevelOf(settings.priority) != platform::PriorityLevel::Idle) return "";
+const char* silenceHint(const BridgeSettings& settings, UsiStartFailure failure, const char* program) {
+    if (failure != UsiStartFailure::Silent) return "";
+    if (inspectProgramKind(program) == ProgramKind::WindowsWindowed) {
+        return " (it is a windowed program, not one that runs in a console as USI engines do)";
+    }
+    if (priorityLevelOf(settings.priority) != platform::PriorityLevel::Idle) return "";
     return " (at PRIORITY:-15 it runs only when the machine is otherwise idle, so a busy machine may hold it up: "
            "PRIORITY:0 runs it at normal priority)";
 }
@@ -106,13 +154,16 @@ const char* starvationHint(const BridgeSettings& settings, UsiStartFailure failu
 void sendUsiOptions(EngineLink link, const char* options) {
     char line[LINE_BUFFER_SIZE];
     for (std::string_view rest = options; !rest.empty();) {
-        std::string_view option = nextTextLine(rest);
-        std::size_t equals = option.find('=');
-        if (equals == std::string_view::npos) continue;
-        std::string_view name = option.substr(0, equals);
-        std::string_view value = option.substr(equals + 1);
-        formatInto(line, sizeof line, "setoption name %.*s value %.*s\n", static_cast<int>(name.size()), name.data(),
-                      static_cast<int>(value.size()), value.data());
+        std::string_view text = nextTextLine(rest);
+        if (text.empty()) continue;
+        ConfiguredOption option = splitConfiguredOption(text);
+        if (option.hasValue) {
+            formatInto(line, sizeof line, "setoption name %.*s value %.*s\n", static_cast<int>(option.name.size()),
+                       option.name.data(), static_cast<int>(option.value.size()), option.value.data());
+        } else {
+            formatInto(line, sizeof line, "setoption name %.*s\n", static_cast<int>(option.name.size()),
+                       option.name.data());
+        }
         sendToEngine(link.channel, line);
     }
 }

@@ -77,7 +77,8 @@ TEST_F(CheckTest, AGoodSetUpAgainstFairyStockfishIsToldWithTheEnginesNameAndOpti
              std::string("    Skill Level: spin, default 20, from -20 to 20\n"),
              std::string("    Ponder: check, default false\n"),
              std::string("    Analysis Contempt: combo, default Both, choices Both, Off, White, Black\n"),
-             std::string("  3 USI_OPTION lines in marvek.cfg, checked against these options and sent\n"),
+             std::string("  3 USI_OPTION lines in marvek.cfg, checked against these options; those it can take are "
+                         "sent\n"),
              std::string("  \"quit\": the engine has ended\n"),
          }) {
         EXPECT_NE(out().find(line), std::string::npos) << line << "\n" << out();
@@ -92,9 +93,10 @@ TEST_F(CheckTest, AGoodSetUpAgainstFairyStockfishIsToldWithTheEnginesNameAndOpti
                          "set USI Option to : Skill Level=30\n"
                          "set USI Option to : Threads=1\n"
                          "WARNING: marvek.cfg: USI_OPTION:Skil Level=3: the engine has no such option; did you mean "
-                         "Skill Level?\n"
+                         "Skill Level? (it is sent all the same, as an engine may take an option it does not "
+                         "declare)\n"
                          "WARNING: marvek.cfg: USI_OPTION:Skill Level=30: \"30\" is out of range; Skill Level takes a "
-                         "whole number from -20 to 20\n"),
+                         "whole number from -20 to 20; it is not sent, so the engine keeps its default 20\n"),
               std::string::npos)
         << err();
     EXPECT_EQ(countOf(err(), "WARNING"), 2u) << err();
@@ -135,7 +137,7 @@ TEST_F(CheckTest, ASetUpThatDoesNotWorkEndsWithTheReasonAndStatus1) {
         {"the old engine", "banner=1\n", "./bonanza.exe",
          "the USI engine @" + separator + "bonanza.exe (USI_ENGINE in marvek.cfg) did not answer \"usi\" with "
          "\"usiok\" within 10 s: it printed 1 line (the first: \"Stand-in Bonanza 1.0\"), so it is no USI engine or "
-         "not in its USI mode" + std::string(IDLE_HINT)},
+         "not in its USI mode"},
         {"a silent program", "mode=usi\nusiok=0\n", "./bonanza.exe",
          "the USI engine @" + separator + "bonanza.exe (USI_ENGINE in marvek.cfg) did not answer \"usi\" within 10 s: "
          "it printed nothing, so it is no USI engine or it hangs" + std::string(IDLE_HINT)},

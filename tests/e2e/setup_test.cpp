@@ -75,7 +75,7 @@ TEST_F(HandSetUp, AnyOtherArgumentIsIgnored) {
 }
 
 TEST_F(HandSetUp, SettingsWarningsComeBeforeTheEchoAndChangeNoValue) {
-    start("monitor_interval:100\nMONITOR_INTERVAL:20\nPRIORITY:abc\nUSI_OPTION:Hash 64\n", "");
+    start("monitor_interval:100\nMONITOR_INTERVAL:20\nPRIORITY:abc\nUSI_OPTION:=64\n", "");
     ASSERT_TRUE(receivedAtLeast("ping\n", 1)) << err();
     exitBridge();
     EXPECT_TRUE(err().starts_with(
@@ -84,8 +84,8 @@ TEST_F(HandSetUp, SettingsWarningsComeBeforeTheEchoAndChangeNoValue) {
         "(PRIORITY:, MONITOR_INTERVAL:, COMMAND_BEGIN:, USI_ENGINE:, USI_OPTION:)\n"
         "WARNING: marvek.cfg line 3: \"PRIORITY:abc\" holds no number, so the priority is 0; write a decimal "
         "number right behind the key, e.g. PRIORITY:-15\n"
-        "WARNING: marvek.cfg line 4: \"USI_OPTION:Hash 64\" has no \"=\", so the line is ignored; write "
-        "USI_OPTION:<name>=<value>, e.g. USI_OPTION:Skill Level=3\n"
+        "WARNING: marvek.cfg line 4: \"USI_OPTION:=64\" has no name before \"=\", so the line is ignored; write "
+        "USI_OPTION:<name>=<value>, e.g. USI_OPTION:Skill Level=3, or USI_OPTION:<name> for a button\n"
         "set Thread Priority to : 0\nset Monitor Interval to : 20\nset Init-Command to :\nnew\n"))
         << err();
 }
@@ -127,6 +127,25 @@ TEST_F(HandSetUp, AnEngineThatIsThereButCannotRunIsNamedWithTheReason) {
         EXPECT_LT(path, found) << message;
         removeStartDir(dir);
     }
+}
+
+TEST_F(HandSetUp, AMissingBonanzaIsNamedWithWhatToDoInARunAsInCheck) {
+    const std::string advice =
+        "; put it (and its files) into the engine directory, or name a USI engine with USI_ENGINE: in marvek.cfg";
+    start(FAST, "", /*withEngine=*/false);
+    // On Windows the box says the same, as a sentence of its own.
+    if (onWindows()) {
+        EXPECT_EQ(acknowledgeBox("ERROR", outputDir() / "bonanza-missing.png", 40), 0) << err();
+    }
+    EXPECT_EQ(exitStatus(), 1);
+    std::string line = err().substr(err().find("ERROR: can't start \"bonanza.exe csa_shogi\": looked for bonanza.exe "
+                                               "in "));
+    EXPECT_TRUE(line.ends_with(advice + "\n")) << line;
+    EXPECT_NE(line.find(bridgePath(dir.engineDir)), std::string::npos) << line;
+
+    run = startBridgeIn(dir, dir.root, {"--check"});
+    EXPECT_EQ(exitStatus(60s), 1);
+    EXPECT_TRUE(out().ends_with(advice + "\n")) << out();
 }
 
 }  // namespace

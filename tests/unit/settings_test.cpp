@@ -123,8 +123,10 @@ TEST_F(SettingsTest, UsiKeys) {
          "new\nbook on\nponder off\n"},
         {"the later engine wins", "USI_ENGINE:/a\nUSI_ENGINE:/b\n", "/b", "", "new\n"},
         {"empty engine keeps the one before", "USI_ENGINE:/a\nUSI_ENGINE:  \n", "/a", "", "new\n"},
-        {"options without = or name are dropped", "USI_OPTION:Hash 64\nUSI_OPTION: =3\nUSI_OPTION:a=1\nUSI_ENGINE:/e\n",
-         "/e", "a=1\n", "new\n"},
+        // A button takes no value: its name alone presses it.
+        {"an option without = is a button's, one without a name is dropped",
+         "USI_OPTION: Clear Hash \nUSI_OPTION: =3\nUSI_OPTION:\nUSI_OPTION:a=1\nUSI_ENGINE:/e\n", "/e",
+         "Clear Hash\na=1\n", "new\n"},
         {"options without an engine are not used", "USI_OPTION:a=1\nCOMMAND_BEGIN:\nUSI_OPTION:b=2\n", "", "", "new\n"},
         // Explorer's "Copy as path" gives a path in quotes: one pair is taken off.
         {"a path in quotes", "USI_ENGINE:\"C:\\Program Files\\Engine\\engine.exe\"\r\n",
@@ -230,7 +232,7 @@ TEST_F(SettingsTest, UsiOptionsWithoutAUsiEngineAreNamedInOneWarningAndNotEchoed
         {"one line", "PRIORITY:1\nUSI_OPTION:Skill Level=3\n",
          "WARNING: marvek.cfg line 2" + used + "the line is ignored; add USI_ENGINE:<program> to play a USI engine, "
          "or remove it\n"},
-        {"several, a bad one apart", "USI_OPTION:a=1\nUSI_OPTION:bad\n#\nUSI_OPTION:b=2\nUSI_OPTION:c=3\n",
+        {"several, a bad one apart", "USI_OPTION:a=1\nUSI_OPTION:=bad\n#\nUSI_OPTION:b=2\nUSI_OPTION:c=3\n",
          "WARNING: marvek.cfg line 1 (and 4, 5)" + used + "these lines are ignored; add USI_ENGINE:<program> to play a "
          "USI engine, or remove them\n"},
         {"many: the list ends where the warning would grow too long", many,
@@ -417,11 +419,11 @@ TEST_F(SettingsTest, WarnsAboutLinesThatAreProbablyMistakes) {
           "a comment (#) or blank, and keys are upper case, case-sensitive and start the line",
           "line 2: \" MONITOR_INTERVAL:100\" is ignored", "line 3: \"PRIORITY = 2\" is ignored",
           "line 4: \"book on\" is ignored"}},
-        {"USI keys without their values", "USI_ENGINE:\t \nUSI_OPTION:Hash 64\nUSI_OPTION:=3\n",
+        {"USI keys without their values", "USI_ENGINE:\t \nUSI_OPTION: \nUSI_OPTION:=3\n",
          {"line 1: USI_ENGINE: names no program, so the line is ignored; write the engine's path right behind the "
           "key, e.g. USI_ENGINE:/usr/games/fairy-stockfish",
-          "line 2: \"USI_OPTION:Hash 64\" has no \"=\", so the line is ignored; write USI_OPTION:<name>=<value>, "
-          "e.g. USI_OPTION:Skill Level=3",
+          "line 2: \"USI_OPTION: \" has no name, so the line is ignored; write USI_OPTION:<name>=<value>, "
+          "e.g. USI_OPTION:Skill Level=3, or USI_OPTION:<name> for a button",
           "line 3: \"USI_OPTION:=3\" has no name before \"=\", so the line is ignored"}},
         {"line numbers count CR LF, blank, comment and overlong lines",
          "#\r\n\n" + std::string(LINE_BUFFER_SIZE + 10, '#') + "\nPRIORITY:x\n", {"line 4: \"PRIORITY:x\""}},

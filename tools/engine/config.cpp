@@ -120,6 +120,20 @@ bool setSkill(Config& c, std::string_view v, std::string& why) {
     return false;
 }
 
+// usi_options: declarations separated by ";", each what follows "option
+// name" ("MultiPV type spin default 1 min 1 max 500").
+bool setUsiOptions(Config& c, std::string_view v, std::string&) {
+    std::vector<std::string> options;
+    while (!v.empty()) {
+        std::size_t semicolon = v.find(';');
+        std::string_view item = text::trim(v.substr(0, semicolon));
+        v = semicolon == std::string_view::npos ? std::string_view{} : v.substr(semicolon + 1);
+        if (!item.empty()) options.emplace_back(item);
+    }
+    c.usiOptions = std::move(options);
+    return true;
+}
+
 struct Key {
     const char* name;
     bool (*set)(Config&, std::string_view, std::string&);
@@ -169,6 +183,10 @@ constexpr Key KEYS[] = {
     {"binary_bytes", [](Config& c, std::string_view v, std::string& w) { return setCount(c.binaryBytes, v, w); }},
     {"ponder_moves", setPonderMoves},
     {"log_times", [](Config& c, std::string_view v, std::string& w) { return setBool(c.logTimes, v, w); }},
+    // --- usi mode: declared options and their faults.
+    {"usi_options", setUsiOptions},
+    {"crash_on_bad_number", [](Config& c, std::string_view v, std::string& w) { return setBool(c.crashOnBadNumber, v, w); }},
+    {"exit_on_isready", [](Config& c, std::string_view v, std::string& w) { return setBool(c.exitOnIsready, v, w); }},
 };
 
 std::string envName(std::string_view key) {

@@ -67,6 +67,12 @@ struct Config {
     // usi mode: the "ponder" part of the k-th answer from moves= ("" : none).
     std::vector<std::string> ponderMoves;
     bool logTimes = false;  // every received line also into standin.timed, with its time
+
+    // --- usi mode: options declared besides Skill Level, and faults that
+    // come with options (usi_options, crash_on_bad_number, exit_on_isready).
+    std::vector<std::string> usiOptions;  // "MultiPV type spin default 1 min 1 max 500", ...
+    bool crashOnBadNumber = false;  // a spin set to no whole number ends the engine at once
+    bool exitOnIsready = false;     // the first "isready" ends the engine without an answer
 };
 
 // Returns the value of an environment variable, or nullptr.

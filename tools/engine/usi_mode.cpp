@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -48,12 +50,62 @@ void say(const Session& s, UsiSearch& search, std::string_view bytes) {
     writeStdout(s, bytes);
 }
 
+// --- declared options and the faults that come with them (usi_options,
+// crash_on_bad_number, exit_on_isready) ----------------------------------------
+
+constexpr std::string_view SKILL_LEVEL = "Skill Level type spin default 20 min -20 max 20";
+
+std::string declaredOptions(const Config& c) {
+    std::string out = "option name " + std::string(SKILL_LEVEL) + c.eol;
+    for (const std::string& option : c.usiOptions) out += "option name " + option + c.eol;
+    return out;
+}
+
+// Whether `name` is declared as a spin.
+bool isDeclaredSpin(const Config& c, std::string_view name) {
+    auto isSpin = [&](std::string_view declaration) {
+        return declaration.starts_with(name) && declaration.substr(name.size()).starts_with(" type spin");
+    };
+    if (isSpin(SKILL_LEVEL)) return true;
+    return std::any_of(c.usiOptions.begin(), c.usiOptions.end(), isSpin);
+}
+
+bool isWholeNumber(std::string_view value) {
+    if (!value.empty() && (value[0] == '-' || value[0] == '+')) value.remove_prefix(1);
+    return !value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// crash_on_bad_number: a spin set to something else ends the engine at
+// once, as one that converts the value unchecked may crash.
+void takeSetoption(const Session& s, std::string_view rest) {
+    if (!s.cfg.crashOnBadNumber || !rest.starts_with("name ")) return;
+    rest.remove_prefix(5);
+    std::size_t at = rest.find(" value ");
+    std::string_view name = rest.substr(0, at);
+    std::string_view value = at == std::string_view::npos ? std::string_view{} : rest.substr(at + 7);
+    if (!isDeclaredSpin(s.cfg, name) || isWholeNumber(value)) return;
+    std::fprintf(stderr, "Stand-in USI: crashed on the value of %.*s\n", static_cast<int>(name.size()), name.data());
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+
+// exit_on_isready: the engine dies while it loads (its hash too big for
+// the machine, say), with no answer.
+void dieWhileLoading(const Session& s) {
+    if (!s.cfg.exitOnIsready || s.readyLoaded) return;
+    std::fprintf(stderr, "Stand-in USI: died while loading\n");
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+
+// -------------------------------------------------------------------------------
+
 void answerUsi(Session& s) {
     if (!s.cfg.usiok) return;
     const std::string& eol = s.cfg.eol;
     say(s, *s.usiSearch,
-        "id name " + std::string(USI_ENGINE_NAME) + eol + "id author marvek tests" + eol +
-            "option name Skill Level type spin default 20 min -20 max 20" + eol + "usiok" + eol);
+        "id name " + std::string(USI_ENGINE_NAME) + eol + "id author marvek tests" + eol + declaredOptions(s.cfg) +
+            "usiok" + eol);
 }
 
 // The answer to "go": the next of moves= (with its ponder_moves= item), or
@@ -253,6 +305,7 @@ void loadOnce(Session& s, UsiSearch& search) {
 }
 
 void answerIsready(Session& s, UsiSearch& search) {
+    dieWhileLoading(s);
     if (s.cfg.hangOnIsreadyInSearch && freezeSearch(search)) hangForever();
     if (s.cfg.isreadyAfterSearch) endSearch(search, false);
     loadOnce(s, search);
@@ -286,7 +339,9 @@ void usiHandleLine(Session& s, std::string_view line) {
         answerGo(s, rest);
     } else if (word == "quit") {
         s.quit = true;
-    } else if (word == "setoption" || word == "stop" || word == "gameover" || word == "ponderhit") {
+    } else if (word == "setoption") {
+        takeSetoption(s, rest);
+    } else if (word == "stop" || word == "gameover" || word == "ponderhit") {
         // Nothing more to do: the search has ended.
     } else {
         say(s, search, "info string unknown command: " + std::string(line) + s.cfg.eol);
