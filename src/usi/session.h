@@ -20,6 +20,7 @@
 #include "usi/game.h"
 #include "usi/handshake.h"
 #include "usi/record.h"
+#include "usi/thinking.h"
 
 namespace marvek {
 
@@ -52,6 +53,7 @@ struct UsiSession {
     std::int64_t guiClockStartMs = 0;
     std::int64_t lastOutputMs = 0;
     char command[POSITION_COMMAND_SIZE] = "";
+    UsiThinking thinking;  // what the running search has said of itself
     char startFailure[2 * LINE_BUFFER_SIZE] = "";  // why the engine never got ready, for the notice that ends the run
 };
 
