@@ -23,7 +23,8 @@ bool readNumber(std::string_view word, std::int64_t& value) {
     std::int64_t magnitude = 0;
     for (char c : word) {
         if (!isDigit(c)) return false;
-        if (magnitude < INFO_COUNT_LIMIT) magnitude = std::min(INFO_COUNT_LIMIT, magnitude * 10 + (c - '0'));
+        int digit = c - '0';
+        magnitude = magnitude > (INFO_COUNT_LIMIT - digit) / 10 ? INFO_COUNT_LIMIT : magnitude * 10 + digit;
     }
     value = negative ? -magnitude : magnitude;
     return true;

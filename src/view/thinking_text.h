@@ -5,7 +5,7 @@
 // report and what is being thought now (engine/report.h).
 //
 // The line after a move, fields left out where the engine gave none:
-//     12 △３四歩(33)       -35 (先手 +35)  d12/20  1.2M 850k/s  1.4s  ▲２六歩△８四歩▲２五歩
+//      2 △３四歩(33)      -35 (先手 +35)  d12/20  1.2M 850k/s  1.4s  ▲２六歩△８四歩▲２五歩
 // ply, the move (padded to MOVE_COLUMNS), the score as the engine saw it
 // (the mover's view) and as Black's view, depth/seldepth, nodes and nodes
 // per second, the time the move took, and the line the engine expected
@@ -15,8 +15,8 @@
 //
 // The status line, at most STATUS_COLUMNS columns so that a console of 80
 // can rewrite it in place:
-//   thinking 12.3s  d18/24  +123 (先手 +123)  1.2M 850k/s  ▲７六歩△３四歩
-//   ponder    4.0s  d15/22  ...
+//   thinking  12.3s  d18/24  +123 (先手 +123)  12.3M 850k/s  ▲７六歩△３四歩
+//   ponder     4.0s  d15/22  ...
 #pragma once
 
 #include <cstddef>
