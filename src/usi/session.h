@@ -94,9 +94,10 @@ void sendUsiNewGame(UsiSession& session, EngineLink link);
 bool usiReadyForGame(const UsiSession& session);
 
 // Handles one chunk of output: "readyok" is kept out of the transcript;
-// "bestmove" is played, recorded and handed back as the reply (and a
-// ponder search started on its ponder move); every other line goes to the
-// transcript as it came.
+// "bestmove" is played, recorded and handed back as the reply with the
+// report of the move (and a ponder search started on its ponder move);
+// every other line goes to the transcript as it came, an "info" line of
+// the running search also into its view (usi/thinking.h).
 void takeUsiOutput(UsiSession& session, EngineLink link, std::string_view chunk, EngineEvents& events);
 
 // Before the engine is closed: a search stopped, "quit", the rest of a last line into the
