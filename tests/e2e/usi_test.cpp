@@ -405,6 +405,7 @@ TEST_F(UsiTest, TheConsoleShowsALineForEachEngineMove) {
     EXPECT_TRUE(lines[1].ends_with("s")) << lines[1];
     EXPECT_TRUE(lines[2].starts_with("   6 △同　銀(31)      詰み 3手 (後手勝ち)  d9  0.")) << lines[2];
     EXPECT_EQ(err().find('\r'), std::string::npos) << err();
+    EXPECT_EQ(countOf(err(), "thinking "), 0u) << err();
     exitBridge();
 }
 
