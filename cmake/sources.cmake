@@ -5,6 +5,7 @@ set(MARVEK_CORE_SOURCES
   src/bridge/check.cpp
   src/bridge/dispatch.cpp
   src/bridge/start_directory.cpp
+  src/bridge/thinking.cpp
   src/bonanza/check.cpp
   src/bridge/wake.cpp
   src/bonanza/dialect.cpp
@@ -27,11 +28,15 @@ set(MARVEK_CORE_SOURCES
   src/usi/dialect.cpp
   src/usi/game.cpp
   src/usi/handshake.cpp
+  src/usi/info.cpp
   src/usi/options.cpp
   src/usi/program.cpp
   src/usi/record.cpp
   src/usi/session.cpp
   src/usi/start.cpp
+  src/usi/thinking.cpp
+  src/view/console_view.cpp
+  src/view/thinking_text.cpp
 )
 set(MARVEK_PLATFORM_POSIX_SOURCES
   src/platform/clock.posix.cpp
@@ -42,6 +47,7 @@ set(MARVEK_PLATFORM_POSIX_SOURCES
   src/platform/notice.posix.cpp
   src/platform/pipe.posix.cpp
   src/platform/process.posix.cpp
+  src/platform/terminal.posix.cpp
   src/platform/wake.posix.cpp
 )
 set(MARVEK_PLATFORM_WIN32_SOURCES
@@ -52,6 +58,7 @@ set(MARVEK_PLATFORM_WIN32_SOURCES
   src/platform/notice.win32.cpp
   src/platform/pipe.win32.cpp
   src/platform/process.win32.cpp
+  src/platform/terminal.win32.cpp
   src/platform/wake.win32.cpp
   src/platform/wide.win32.cpp
 )

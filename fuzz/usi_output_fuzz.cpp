@@ -149,6 +149,7 @@ Expected expect(const UsiSession& session, const std::vector<Piece>& completed) 
 void checkReply(const EngineEvents& output, const Expected& expected, const shogi::Board& before,
                 const shogi::Board& after, std::string_view context) {
     check(output.hasReply == !expected.replyMove.empty(), "a reply comes exactly for a playable bestmove", context);
+    check(output.hasMoveReport == output.hasReply, "a report comes exactly with a reply", context);
     if (!output.hasReply) {
         check(fuzz::sfenOf(after) == fuzz::sfenOf(before), "no reply, no move on the board", context);
         return;
@@ -163,6 +164,12 @@ void checkReply(const EngineEvents& output, const Expected& expected, const shog
     check(shogi::applyMove(played, parsed.move) && fuzz::sfenOf(played) == fuzz::sfenOf(after),
           "the kept position is the one after the reply's move", reply);
     fuzz::checkConsistent(after, reply);
+    // The report is of that move, on the position it was played on.
+    const MoveReport& report = output.moveReport;
+    check(shogi::usiMove(report.move).text == expected.replyMove && fuzz::sfenOf(report.before) == fuzz::sfenOf(before),
+          "the report is of the reply's move, on the position before it", reply);
+    check(!report.hasInfo || (report.info.score.kind != ScoreKind::None && report.info.pv[0] != '\0'),
+          "the engine's view of its move has a score and a pv", reply);
 }
 
 // Text as the transcript keeps it: every LF written as CR LF.

@@ -106,13 +106,16 @@ void noticeText(const void*, EngineNotice notice, char* text, std::size_t size) 
 
 void check(void*, EngineLink, const BridgeSettings&, EngineCheck& result) { checkBonanza(result); }
 
+// The old engine's output tells nothing of its search that the bridge reads.
+bool thinking(const void*, ThinkingNow&) { return false; }
+
 }  // namespace
 
 // One read a cycle of at most a line buffer, waiting a bounded time for it.
 const Dialect BONANZA_DIALECT = {
     {1, ENGINE_READ_BOUND_MS},
     start, stillAnswering, awaitsOutput, newGame, guiMove, requestMove, resign, readyForGame, takeOutput,
-    closingTranscript, quit, noticeText, check,
+    closingTranscript, quit, noticeText, check, thinking,
 };
 
 }  // namespace marvek

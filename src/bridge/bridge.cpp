@@ -31,6 +31,7 @@ bool startUp(BridgeContext& context) {
     context.state = BridgeState::Idle;
     context.watermark = 0;
     context.engineEnded = false;
+    startThinkingView(context);
     startWaking(context);
     return true;
 }
@@ -42,6 +43,7 @@ bool startUp(BridgeContext& context) {
 // (wake.cpp).
 void waitForCycle(BridgeContext& context) {
     const int interval = context.settings.monitorInterval;
+    refreshThinking(context);
     if (interval <= 0) return;
     if (context.wake.active) return waitWithWakes(context);
     if (context.engineEnded || !context.dialect->awaitsOutput(context.session)) {
@@ -56,7 +58,8 @@ void waitForCycle(BridgeContext& context) {
             platform::sleepMilliseconds(static_cast<int>(left));
             return;
         }
-        readEngineOutput(context, static_cast<int>(left));
+        readEngineOutput(context, waitWithinRefresh(context, static_cast<int>(left)));
+        refreshThinking(context);
     }
 }
 
@@ -69,10 +72,12 @@ bool runCycle(BridgeContext& context) {
     // With the watch up, the wait has read the engine's output up to the
     // end of the interval, and waited for its first byte.
     if (!context.wake.active) readEngineOutput(context, context.dialect->read.firstByteWaitMs);
+    refreshThinking(context);  // cleared before a notice of an engine that has ended
     return context.dialect->stillAnswering(context.session, engineLink(context), context.engineEnded);
 }
 
 void shutDown(BridgeContext& context) {
+    clearThinking(context);
     context.dialect->quit(context.session, engineLink(context));
     closeEngine(context.engine);
     endWaking(context);
@@ -87,11 +92,13 @@ void shutDown(BridgeContext& context) {
 void handleEngineOutput(BridgeContext& context, std::size_t count) {
     EngineEvents& events = context.events;
     events.hasReply = false;
+    events.hasMoveReport = false;
     context.dialect->takeOutput(context.session, engineLink(context), std::string_view(context.work, count), events);
     if (events.hasReply) {
         writeReplyFile(events.reply);
         context.wake.moveAwaited = false;
     }
+    if (events.hasMoveReport) view::showMoveLine(context.view, events.moveReport);
 }
 
 std::size_t readEngineOutput(BridgeContext& context, int firstByteWaitMs) {

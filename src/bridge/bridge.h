@@ -62,6 +62,23 @@ void waitWithWakes(BridgeContext& context);
 // Ends the watch and tells what woke the bridge, and how often.
 void endWaking(BridgeContext& context);
 
+// The console's thinking view (thinking.cpp). Set up from the settings
+// once the engine runs: a line after each engine move unless
+// SHOW_THINKING:0, and a status line while the engine thinks, when stderr
+// is a console.
+void startThinkingView(BridgeContext& context);
+
+// While the dialect says the engine thinks, the status line is drawn at
+// most every STATUS_REFRESH_MS; once it does not, it is cleared. Called
+// from the waits; nothing is done without a status line to keep.
+void refreshThinking(BridgeContext& context);
+
+// A wait of `waitMs`, shortened to end when the status line is due.
+int waitWithinRefresh(const BridgeContext& context, int waitMs);
+
+// Clears the status line before the bridge writes to the console.
+void clearThinking(BridgeContext& context);
+
 // Handles one chunk of engine output (in context.work): the dialect takes
 // it, and a move it gives is relayed into command.b2g.
 void handleEngineOutput(BridgeContext& context, std::size_t count);

@@ -10,6 +10,7 @@
 #include "exchange/transcript.h"
 #include "platform/wake.h"
 #include "text/text_file.h"
+#include "view/console_view.h"
 
 namespace marvek {
 
@@ -49,6 +50,7 @@ struct BridgeContext {
     EngineEvents events;       // what a chunk of engine output gave
     bool engineEnded = false;  // the engine's output has closed
     WakeState wake;
+    view::ConsoleView view;  // the engine's thinking on the console
 };
 
 // What the bridge lends the dialect on each call.

@@ -48,6 +48,7 @@ void dispatchSlashCommand(BridgeContext& context) {
 }  // namespace
 
 void dispatchCommand(BridgeContext& context) {
+    clearThinking(context);  // what the line makes the bridge say starts on a line of its own
     char* line = context.work;
     upperCase(line);
     switch (line[0]) {
@@ -74,6 +75,7 @@ void watchGameRecord(BridgeContext& context) {
     if (context.state == BridgeState::Playing && scanGameRecord(context.watermark) == 1) {
         char notice[LINE_BUFFER_SIZE];
         context.dialect->noticeText(context.session, EngineNotice::Resigned, notice, sizeof notice);
+        clearThinking(context);
         platform::tellConsole(stderr, "%s\n", notice);
         writeReplyFile("%TORYO\n");
     }
@@ -81,6 +83,7 @@ void watchGameRecord(BridgeContext& context) {
     if (context.state == BridgeState::Initializing && context.dialect->readyForGame(context.session) &&
         scanGameRecord(context.watermark) == 0) {
         writeReplyFile("/READY\n");
+        clearThinking(context);
         std::fprintf(stderr, "READY.\n");
         context.state = BridgeState::Playing;
         context.watermark = 0;

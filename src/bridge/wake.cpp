@@ -29,6 +29,7 @@ namespace {
 // Once, when the watch cannot start or stops working: the bridge polls from
 // then on, as without the key.
 void warnPolling(BridgeContext& context, const char* what) {
+    clearThinking(context);
     char file[LINE_BUFFER_SIZE];
     if (!platform::fullPath(COMMAND_FILE, file, sizeof file)) std::snprintf(file, sizeof file, "%s", COMMAND_FILE);
     platform::tellConsole(stderr,
@@ -84,7 +85,8 @@ void waitWithWakes(BridgeContext& context) {
         bool watchEngine = !context.engineEnded && (lastChance || wake.moveAwaited ||
                                                     context.dialect->awaitsOutput(context.session));
         platform::Handle output = watchEngine ? context.engine.process.outputReader : platform::NO_HANDLE;
-        platform::Wake woke = platform::waitForChange(wake.watch, output, static_cast<int>(deadline - now));
+        platform::Wake woke =
+            platform::waitForChange(wake.watch, output, waitWithinRefresh(context, static_cast<int>(deadline - now)));
         if (woke.lost) {
             warnPolling(context, "stopped watching");
             platform::stopFileWatch(wake.watch);
@@ -106,6 +108,7 @@ void waitWithWakes(BridgeContext& context) {
         // A new game's "/READY" goes at once; the record's other news
         // (the engine's resignation) wait for the cycle, as without the key.
         if (context.state == BridgeState::Initializing) watchGameRecord(context);
+        refreshThinking(context);
         if (context.state == BridgeState::Exiting || (lastChance && heard)) return;
     }
 }

@@ -22,6 +22,7 @@ constexpr std::string_view END_KEY = "COMMAND_END:";
 constexpr std::string_view USI_ENGINE_KEY = "USI_ENGINE:";
 constexpr std::string_view USI_OPTION_KEY = "USI_OPTION:";
 constexpr std::string_view WAKE_KEY = "WAKE_ON_CHANGE:";
+constexpr std::string_view SHOW_THINKING_KEY = "SHOW_THINKING:";
 constexpr std::string_view BLANKS = " \t";
 
 void copyText(char* target, const char* text) {
@@ -203,7 +204,20 @@ void readWakeOnChange(SettingsReading& reading, std::string_view text) {
     }
 }
 
-enum class Key { None, UsiEngine, UsiOption, Wake, Priority, Interval, Begin, End };
+// Only 0 and 1: anything else is probably a mistake, and the thinking stays
+// shown, as without the key.
+void readShowThinking(SettingsReading& reading, std::string_view text) {
+    BridgeSettings& settings = *reading.settings;
+    std::string_view value = trimBlanks(text.substr(SHOW_THINKING_KEY.size()));
+    settings.showThinkingGiven = true;
+    settings.showThinking = value != "0";
+    if (value != "0" && value != "1") {
+        warnAtLine(reading, "\"%.60s\" is neither 0 nor 1, so the engine's thinking is shown; write SHOW_THINKING:0 "
+                   "to show none of it, or SHOW_THINKING:1 to show it", text.data());
+    }
+}
+
+enum class Key { None, UsiEngine, UsiOption, Wake, ShowThinking, Priority, Interval, Begin, End };
 
 // The key a line starts with. No key starts another, so one look at the
 // first letter leaves one comparison at most; most lines (engine commands,
@@ -216,6 +230,8 @@ Key keyOf(std::string_view text) {
             return text.starts_with(USI_OPTION_KEY) ? Key::UsiOption : Key::None;
         case 'W':
             return text.starts_with(WAKE_KEY) ? Key::Wake : Key::None;
+        case 'S':
+            return text.starts_with(SHOW_THINKING_KEY) ? Key::ShowThinking : Key::None;
         case 'P':
             return text.starts_with(PRIORITY_KEY) ? Key::Priority : Key::None;
         case 'M':
@@ -238,6 +254,7 @@ void readLine(SettingsReading& reading, const char* line) {
     if (key == Key::UsiEngine) return readUsiEngine(reading, text);
     if (key == Key::UsiOption) return readUsiOption(reading, text);
     if (key == Key::Wake) return readWakeOnChange(reading, text);
+    if (key == Key::ShowThinking) return readShowThinking(reading, text);
     if (key == Key::Priority) {
         settings.priority = readNumber(reading, line, PRIORITY_KEY, "priority", "PRIORITY:-15");
     }
@@ -294,6 +311,8 @@ void setDefaultSettings(BridgeSettings& settings) {
     settings.usiOptions[0] = '\0';
     settings.wakeOnChange = false;
     settings.wakeOnChangeGiven = false;
+    settings.showThinking = true;
+    settings.showThinkingGiven = false;
 }
 
 SettingNumber parseSettingNumber(const char* text) {
@@ -384,6 +403,7 @@ void echoSettings(const BridgeSettings& settings, SettingsConsole& console) {
         options.remove_prefix(end + 1);
     }
     if (settings.wakeOnChangeGiven) say(console, "set Wake On Change to : %d\n", settings.wakeOnChange ? 1 : 0);
+    if (settings.showThinkingGiven) say(console, "set Show Thinking to : %d\n", settings.showThinking ? 1 : 0);
 }
 
 void parseSettings(BridgeSettings& settings, std::string_view bytes, SettingsConsole& console) {

@@ -21,6 +21,10 @@ struct BridgeSettings {
     // command.g2b or output from the engine. Echoed only when the key is given.
     bool wakeOnChange = false;
     bool wakeOnChangeGiven = false;
+    // SHOW_THINKING:0: the console shows nothing of a USI engine's search
+    // (no line after its moves, no status line). Echoed only when given.
+    bool showThinking = true;
+    bool showThinkingGiven = false;
 };
 
 inline constexpr const char* DEFAULT_CONFIG_PATH = "../marvek.cfg";

@@ -93,6 +93,10 @@ struct Dialect {
     // what it finds on the console; creates and changes no file and leaves
     // nothing running.
     void (*check)(void* session, EngineLink link, const BridgeSettings& settings, EngineCheck& result);
+    // True while the engine searches for a move or ponders, with what it
+    // has said of that search so far; false when it does not, or says
+    // nothing the bridge reads while it thinks.
+    bool (*thinking)(const void* session, ThinkingNow& now);
 };
 
 }  // namespace marvek

@@ -59,4 +59,14 @@ struct MoveReport {
     SearchInfo info;
 };
 
+// What the engine is thinking about while it searches, for a display that
+// follows the search (the console's status line).
+struct ThinkingNow {
+    bool pondering = false;     // a ponder search, on the move the engine expects of its opponent
+    std::int64_t sinceMs = 0;   // monotonic: when the search began (a ponder search that was hit: the hit)
+    shogi::Board position;      // the position searched
+    shogi::Square previousTo;   // where the move before it ended ({0, 0}: none)
+    SearchInfo info;            // the latest the engine said of it
+};
+
 }  // namespace marvek

@@ -33,6 +33,7 @@ void tellUser(Transcript& transcript, const char* format, ...) {
     va_start(arguments, format);
     std::vsnprintf(line, sizeof line, format, arguments);
     va_end(arguments);
+    if (transcript.beforeTelling != nullptr) transcript.beforeTelling(transcript.beforeTellingTarget);
     // Flushed: on Windows the C runtime may keep a redirected stderr's
     // fputs in its buffer until the bridge ends.
     platform::writeConsole(stderr, line);

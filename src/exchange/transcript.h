@@ -13,6 +13,10 @@ inline constexpr const char* TRANSCRIPT_PATH = "../marvek.log";
 
 struct Transcript {
     std::FILE* file = nullptr;  // null when the log cannot be written
+    // Called before a line for the person at the console is written, so
+    // that it does not land on a status line that stands there.
+    void (*beforeTelling)(void* target) = nullptr;
+    void* beforeTellingTarget = nullptr;
 };
 
 // Opens "../marvek.log" afresh (empty); false when it cannot be written.

@@ -53,6 +53,15 @@ void check(void*, EngineLink link, const BridgeSettings& settings, EngineCheck& 
     checkUsiSetUp(link, settings, result);
 }
 
+bool thinking(const void* session, ThinkingNow& now) {
+    const UsiSession& usi = *static_cast<const UsiSession*>(session);
+    if (usi.search == UsiSearch::None) return false;
+    bool pondering = usi.search == UsiSearch::Pondering;
+    // A ponder search that was hit is timed from the hit, as its clock is.
+    describeThinking(usi.thinking, pondering, pondering ? usi.thinking.startMs : usi.searchStartMs, now);
+    return true;
+}
+
 }  // namespace
 
 // Whatever the engine has printed is read at once, without waiting: the
@@ -60,7 +69,7 @@ void check(void*, EngineLink link, const BridgeSettings& settings, EngineCheck& 
 const Dialect USI_DIALECT = {
     {USI_READS_PER_CYCLE, 0},
     start, stillAnswering, awaitsOutput, newGame, guiMove, requestMove, resign, readyForGame, takeOutput,
-    closingTranscript, quit, noticeText, check,
+    closingTranscript, quit, noticeText, check, thinking,
 };
 
 }  // namespace marvek

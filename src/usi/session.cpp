@@ -44,6 +44,7 @@ void startSearch(UsiSession& session, EngineLink link) {
     send(link, session.command);
     session.search = UsiSearch::Thinking;
     startClock(session);
+    beginThinking(session.thinking, session.game, nullptr, session.searchStartMs);
 }
 
 // Ponders on the move the engine expects of the GUI, with the clocks as
@@ -58,6 +59,7 @@ void startPonder(UsiSession& session, EngineLink link, std::string_view move) {
     formatGo(session.game, session.command, sizeof session.command, true);
     send(link, session.command);
     session.search = UsiSearch::Pondering;
+    beginThinking(session.thinking, session.game, &parsed.move, now());
 }
 
 // A search whose answer the game no longer wants is stopped, and its
@@ -185,6 +187,7 @@ void takeBestMove(UsiSession& session, EngineLink link, std::string_view rest, E
     recordLine(session.record, csa.text, sideIndex(mover), elapsedMs / 1000);
     std::snprintf(events.reply, sizeof events.reply, "%s\r", csa.text);
     events.hasReply = true;
+    reportPlayedMove(session.thinking, parsed.move, session.game.plyCount, elapsedMs, events);
     session.guiClockStartMs = readMs;
     std::string_view ponderRest;
     if (session.ponder && firstWord(after, ponderRest) == "ponder") startPonder(session, link, firstWord(ponderRest, ponderRest));
@@ -329,6 +332,10 @@ void takeUsiOutput(UsiSession& session, EngineLink link, std::string_view chunk,
             return;
         }
         appendTranscript(link.transcript, piece.raw);
+        // A stopped search's lines, before the bestmove that is dropped, are not the running one's.
+        if (word == "info" && session.search != UsiSearch::None && session.bestmovesToDiscard == 0) {
+            takeInfoLine(session.thinking.view, rest);
+        }
         if (word == "bestmove") takeBestMove(session, link, rest, events);
     });
     flushTranscript(link.transcript);

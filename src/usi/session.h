@@ -20,6 +20,7 @@
 #include "usi/game.h"
 #include "usi/handshake.h"
 #include "usi/record.h"
+#include "usi/thinking.h"
 
 namespace marvek {
 
@@ -53,6 +54,7 @@ struct UsiSession {
     std::int64_t lastOutputMs = 0;
     char command[POSITION_COMMAND_SIZE] = "";
     char options[LINE_BUFFER_SIZE] = "";  // the USI_OPTION lines sent, those the engine could take
+    UsiThinking thinking;  // what the running search has said of itself
     char startFailure[2 * LINE_BUFFER_SIZE] = "";  // why the engine never got ready, for the notice that ends the run
 };
 
@@ -93,9 +95,10 @@ void sendUsiNewGame(UsiSession& session, EngineLink link);
 bool usiReadyForGame(const UsiSession& session);
 
 // Handles one chunk of output: "readyok" is kept out of the transcript;
-// "bestmove" is played, recorded and handed back as the reply (and a
-// ponder search started on its ponder move); every other line goes to the
-// transcript as it came.
+// "bestmove" is played, recorded and handed back as the reply with the
+// report of the move (and a ponder search started on its ponder move);
+// every other line goes to the transcript as it came, an "info" line of
+// the running search also into its view (usi/thinking.h).
 void takeUsiOutput(UsiSession& session, EngineLink link, std::string_view chunk, EngineEvents& events);
 
 // Before the engine is closed: a search stopped, "quit", the rest of a last line into the

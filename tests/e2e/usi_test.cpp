@@ -372,5 +372,53 @@ TEST_F(UsiTest, ABestmoveThatCannotBePlayedIsNotRelayed) {
     }
 }
 
+// --- the engine's thinking on the console -------------------------------------
+
+// The console lines of the engine's moves: stderr's lines that start with a
+// ply number.
+std::vector<std::string> moveLines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream stream(err);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.size() > 5 && line[3] >= '0' && line[3] <= '9' && line[4] == ' ') lines.push_back(line);
+    }
+    return lines;
+}
+
+// The line of each engine move, with what its search said, the time left
+// out (it is the clock's); redirected, no status line is ever written,
+// though the engine thinks for a while.
+TEST_F(UsiTest, TheConsoleShowsALineForEachEngineMove) {
+    startUsi("moves=3c3d,8c8d,3a2b\nthink_ms=400\n"
+             "info_lines=depth 12 seldepth 20 score cp -35 nodes 1234567 nps 850000 pv 3c3d 2g2f 8c8d,,"
+             "depth 9 score mate 3 pv 3a2b\n");
+    newGame();
+    play("+7776FU", "-3334FU\r");
+    play("+2726FU", "-8384FU\r");
+    play("+8822UM", "-3122GI\r");
+    const std::vector<std::string> lines = moveLines(err());
+    ASSERT_EQ(lines.size(), 3u) << err();
+    EXPECT_TRUE(lines[0].starts_with("   2 △３四歩(33)      -35 (先手 +35)  d12/20  1.2M 850k/s  0.")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("s  ▲２六歩△８四歩")) << lines[0];
+    // An engine that says nothing of its search: the move and its time.
+    EXPECT_TRUE(lines[1].starts_with("   4 △８四歩(83)  0.")) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with("s")) << lines[1];
+    EXPECT_TRUE(lines[2].starts_with("   6 △同　銀(31)      詰み 3手 (後手勝ち)  d9  0.")) << lines[2];
+    EXPECT_EQ(err().find('\r'), std::string::npos) << err();
+    EXPECT_EQ(countOf(err(), "thinking "), 0u) << err();
+    exitBridge();
+}
+
+TEST_F(UsiTest, ShowThinkingOffShowsNothingOfTheSearch) {
+    startUsi("moves=3c3d\ninfo_lines=depth 12 score cp -35 pv 3c3d\n",
+             std::string(USI_CONFIG) + "SHOW_THINKING:0\n");
+    newGame();
+    play("+7776FU", "-3334FU\r");
+    EXPECT_TRUE(moveLines(err()).empty()) << err();
+    EXPECT_EQ(countOf(err(), "△"), 0u) << err();
+    EXPECT_NE(err().find("set Show Thinking to : 0\n"), std::string::npos) << err();
+    exitBridge();
+}
+
 }  // namespace
 }  // namespace marvek::e2e

@@ -21,6 +21,7 @@ struct Outcome {
     std::string usiEngine;
     std::string usiOptions;
     bool wakeOnChange;
+    bool showThinking;
 };
 
 // Reads marvek.cfg in the current directory as it stands, capturing what is
@@ -37,7 +38,7 @@ Outcome readCurrentFile(std::string* out, std::string* err) {
     if (out != nullptr) *out = printed;
     if (err != nullptr) *err = echoed;
     return {settings->priority, settings->monitorInterval, settings->initCommand, settings->usiEngine,
-            settings->usiOptions, settings->wakeOnChange};
+            settings->usiOptions, settings->wakeOnChange, settings->showThinking};
 }
 
 std::size_t countOf(std::string_view text, std::string_view word) {
@@ -156,6 +157,21 @@ TEST_F(SettingsTest, EchoesTheUsiKeysOnlyWhenGiven) {
               "set USI Option to : Skill Level=3\nset USI Option to : Hash=16\n");
 }
 
+// A key of 0 or 1 read: the usual echo, then the key's line when given
+// (`echo`), and its one warning (`warning`: the start of it after
+// "WARNING: marvek.cfg ", "" for none).
+void expectKeysEcho(const std::string& err, const std::string& initCommand, const std::string& echo,
+                    const std::string& warning) {
+    EXPECT_TRUE(err.ends_with("set Thread Priority to : -15\nset Monitor Interval to : 1000\nset Init-Command to :\n" +
+                              initCommand + echo))
+        << err;
+    if (warning.empty()) {
+        EXPECT_EQ(err.find("WARNING"), std::string::npos) << err;
+    } else {
+        EXPECT_EQ(err.rfind("WARNING: marvek.cfg " + warning, 0), 0u) << err;
+    }
+}
+
 // WAKE_ON_CHANGE: 0 or 1, anything else off with a warning; acts wherever
 // it stands, is never an engine command, and is echoed only when given.
 TEST_F(SettingsTest, WakeOnChangeKey) {
@@ -195,15 +211,41 @@ TEST_F(SettingsTest, WakeOnChangeKey) {
         Outcome outcome = readFrom(c.file, nullptr, &err);
         EXPECT_EQ(outcome.wakeOnChange, c.wake);
         EXPECT_EQ(outcome.initCommand, c.initCommand);
-        // The echo: the usual lines, then the key's line when given.
-        std::string echo = "set Thread Priority to : -15\nset Monitor Interval to : 1000\nset Init-Command to :\n" +
-                           c.initCommand + c.echo;
-        EXPECT_TRUE(err.ends_with(echo)) << err;
-        if (c.warning.empty()) {
-            EXPECT_EQ(err.find("WARNING"), std::string::npos) << err;
-        } else {
-            EXPECT_EQ(err.rfind("WARNING: marvek.cfg " + c.warning, 0), 0u) << err;
-        }
+        expectKeysEcho(err, c.initCommand, c.echo, c.warning);
+    }
+}
+
+// SHOW_THINKING: on unless 0; anything but 0 or 1 leaves it on with a
+// warning; echoed only when given, never an engine command.
+TEST_F(SettingsTest, ShowThinkingKey) {
+    const std::string onWarning = "is neither 0 nor 1, so the engine's thinking is shown; write SHOW_THINKING:0 to "
+                                  "show none of it, or SHOW_THINKING:1 to show it";
+    const struct {
+        const char* name;
+        std::string file;
+        bool shown;
+        std::string echo;
+        std::string warning;
+        std::string initCommand;
+    } cases[] = {
+        {"absent", "MONITOR_INTERVAL:1000\n", true, "", "", "new\n"},
+        {"off", "SHOW_THINKING:0\r\n", false, "set Show Thinking to : 0\n", "", "new\n"},
+        {"on, given, with blanks", "SHOW_THINKING: 1 \n", true, "set Show Thinking to : 1\n", "", "new\n"},
+        {"inside the block it acts and is not sent", "COMMAND_BEGIN:\nbook on\nSHOW_THINKING:0\nCOMMAND_END:\n",
+         false, "set Show Thinking to : 0\n", "", "new\nbook on\n"},
+        {"a word", "SHOW_THINKING:off\n", true, "set Show Thinking to : 1\n",
+         "line 1: \"SHOW_THINKING:off\" " + onWarning, "new\n"},
+        {"a bad value after 0", "SHOW_THINKING:0\nSHOW_THINKING:\n", true, "set Show Thinking to : 1\n",
+         "line 2: \"SHOW_THINKING:\" " + onWarning, "new\n"},
+        {"keys are case-sensitive", "show_thinking:0\n", true, "", "line 1: \"show_thinking:0\" is ignored", "new\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string err;
+        Outcome outcome = readFrom(c.file, nullptr, &err);
+        EXPECT_EQ(outcome.showThinking, c.shown);
+        EXPECT_EQ(outcome.initCommand, c.initCommand);
+        expectKeysEcho(err, c.initCommand, c.echo, c.warning);
     }
 }
 
@@ -507,13 +549,14 @@ Parsed parseBytes(std::string_view bytes) {
     parseSettings(*settings, bytes, console);
     EXPECT_FALSE(console.cut);
     return {{settings->priority, settings->monitorInterval, settings->initCommand, settings->usiEngine,
-             settings->usiOptions, settings->wakeOnChange},
+             settings->usiOptions, settings->wakeOnChange, settings->showThinking},
             std::string(text, console.used)};
 }
 
 bool operator==(const Outcome& a, const Outcome& b) {
     return a.priority == b.priority && a.interval == b.interval && a.initCommand == b.initCommand &&
-           a.usiEngine == b.usiEngine && a.usiOptions == b.usiOptions && a.wakeOnChange == b.wakeOnChange;
+           a.usiEngine == b.usiEngine && a.usiOptions == b.usiOptions && a.wakeOnChange == b.wakeOnChange &&
+           a.showThinking == b.showThinking;
 }
 
 // Bytes a text editor seldom writes: a line is taken as a C string, a CR
@@ -571,7 +614,7 @@ TEST(SettingsBytes, PiecesEndingAnywhereGiveWhatTheWholeGives) {
             finishSettings(reading);
             echoSettings(*settings, console);
             Outcome outcome{settings->priority, settings->monitorInterval, settings->initCommand, settings->usiEngine,
-                            settings->usiOptions, settings->wakeOnChange};
+                            settings->usiOptions, settings->wakeOnChange, settings->showThinking};
             ASSERT_TRUE(outcome == whole.outcome) << "first piece " << first << ", then pieces of " << piece;
             ASSERT_EQ(std::string(text, console.used), whole.console) << "first piece " << first << ", then " << piece;
         }

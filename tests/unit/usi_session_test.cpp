@@ -8,6 +8,7 @@
 #include "engine_input.h"
 #include "support/temp_dir_fixture.h"
 #include "support/whole_file.h"
+#include "usi/dialect.h"
 #include "usi/session.h"
 
 namespace marvek::test {
@@ -270,6 +271,98 @@ TEST_F(UsiSessionTest, TheLastLineWithoutItsLineFeedGoesIntoTheTranscriptAtQuit)
     quitUsiEngine(*session, link());
     EXPECT_EQ(input.take(), "quit\n");
     EXPECT_EQ(logged(), "info string bye");
+}
+
+// --- what the engine thinks: the search's view and the report of its move --
+
+// The report the bridge gets with the engine's move, in words.
+std::string reportOf(const EngineEvents& events) {
+    if (!events.hasMoveReport) return "no report";
+    const MoveReport& r = events.moveReport;
+    char sfen[shogi::SFEN_SIZE];
+    shogi::toSfen(r.before, sfen, sizeof sfen);
+    std::string text = "ply " + std::to_string(r.ply) + " " + shogi::usiMove(r.move).text + " on " + sfen +
+                       " after " + shogi::csaSquare(r.previousTo).text;
+    if (!r.hasInfo) return text + ", no info";
+    return text + ", d" + std::to_string(r.info.depth) + " cp" + std::to_string(r.info.score.value) + " n" +
+           std::to_string(r.info.nodes) + " pv[" + r.info.pv + "]";
+}
+
+TEST_F(UsiSessionTest, TheEnginesMoveComesWithWhatItsSearchSaidOfIt) {
+    const ThinkingNow idle;
+    ThinkingNow now;
+    EXPECT_FALSE(USI_DIALECT.thinking(session.get(), now));
+    guiMove("+7776FU", AFTER_7G7F);
+    EngineEvents events;
+    takeUsiOutput(*session, link(),
+                  "info depth 5 score cp 40 nodes 1000 pv 3c3d 2g2f\n"
+                  "info depth 6 multipv 2 score cp -90 pv 8c8d\n"
+                  "info depth 6 currmove 8c8d\n",
+                  events);
+    EXPECT_FALSE(events.hasMoveReport);
+    // While it thinks: the latest of what it said, on the position searched.
+    ASSERT_TRUE(USI_DIALECT.thinking(session.get(), now));
+    EXPECT_FALSE(now.pondering);
+    EXPECT_EQ(now.info.depth, 6);
+    EXPECT_EQ(now.info.score.value, 40);
+    EXPECT_EQ(now.position.toMove, shogi::Side::White);
+    EXPECT_EQ(now.previousTo.file * 10 + now.previousTo.rank, 76);
+    takeUsiOutput(*session, link(), "info nodes 5000\nbestmove 3c3d\n", events);
+    EXPECT_TRUE(events.hasReply);
+    EXPECT_EQ(reportOf(events),
+              "ply 2 3c3d on lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2 after 76, d5 cp40 n5000 "
+              "pv[3c3d 2g2f]");
+    EXPECT_FALSE(USI_DIALECT.thinking(session.get(), now));
+
+    // The next search starts empty: a move it says nothing of has no view.
+    guiMove("+2726FU", "position startpos moves 7g7f 3c3d 2g2f\n" + std::string(GO));
+    ASSERT_TRUE(USI_DIALECT.thinking(session.get(), now));
+    EXPECT_EQ(now.info.depth, idle.info.depth);
+    events = EngineEvents{};
+    takeUsiOutput(*session, link(), "bestmove 8c8d\n", events);
+    EXPECT_EQ(reportOf(events).substr(0, 13), "ply 4 8c8d on");
+    EXPECT_TRUE(reportOf(events).ends_with(", no info")) << reportOf(events);
+}
+
+TEST_F(UsiSessionTest, APonderSearchIsShownAsSuchAndAStoppedSearchsLinesAreDropped) {
+    session->ponder = true;
+    guiMove("+7776FU", AFTER_7G7F);
+    EngineEvents events;
+    takeUsiOutput(*session, link(), "info depth 3 score cp 10 pv 3c3d 2g2f\nbestmove 3c3d ponder 2g2f\n", events);
+    ASSERT_TRUE(events.hasMoveReport);
+    input.take();
+    // Pondering on 2g2f: the position after it, White to move.
+    ThinkingNow now;
+    ASSERT_TRUE(USI_DIALECT.thinking(session.get(), now));
+    EXPECT_TRUE(now.pondering);
+    EXPECT_EQ(now.position.toMove, shogi::Side::White);
+    EXPECT_EQ(now.previousTo.file * 10 + now.previousTo.rank, 26);
+    events = EngineEvents{};
+    takeUsiOutput(*session, link(), "info depth 9 score cp -20 pv 8c8d\n", events);
+    // The GUI plays another move: the ponder search is stopped, and what it
+    // says before its bestmove is not the new search's.
+    guiMove("+5756FU", "stop\nposition startpos moves 7g7f 3c3d 5g5f\n" + std::string(GO));
+    takeUsiOutput(*session, link(), "info depth 10 score cp -25 pv 8c8d\nbestmove 8c8d\n", events);
+    ASSERT_TRUE(USI_DIALECT.thinking(session.get(), now));
+    EXPECT_FALSE(now.pondering);
+    EXPECT_EQ(now.info.depth, -1);
+    EXPECT_FALSE(events.hasMoveReport);
+    takeUsiOutput(*session, link(), "info depth 4 score cp 7 pv 8c8d\nbestmove 8c8d ponder 2g2f\n", events);
+    EXPECT_EQ(reportOf(events).substr(0, 13), "ply 4 8c8d on");
+    EXPECT_TRUE(reportOf(events).ends_with("after 56, d4 cp7 n-1 pv[8c8d]")) << reportOf(events);
+
+    // Pondering on the move the GUI then plays: the search goes on, and its
+    // view with it.
+    input.take();
+    events = EngineEvents{};
+    takeUsiOutput(*session, link(), "info depth 8 score cp 3 pv 8d8e\n", events);
+    guiMove("+2726FU", "ponderhit\n");
+    ASSERT_TRUE(USI_DIALECT.thinking(session.get(), now));
+    EXPECT_FALSE(now.pondering);
+    takeUsiOutput(*session, link(), "bestmove 8d8e\n", events);
+    EXPECT_EQ(reportOf(events),
+              "ply 6 8d8e on lnsgkgsnl/1r5b1/p1pppp1pp/1p4p2/9/2P1P2P1/PP1P1PP1P/1B5R1/LNSGKGSNL w - 6 after 26, d8 cp3 "
+              "n-1 pv[8d8e]");
 }
 
 }  // namespace

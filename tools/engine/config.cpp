@@ -95,21 +95,33 @@ bool setCount(int& field, std::string_view v, std::string& why) {
     return false;
 }
 
-// Like moves=, but an empty item stays: it is an answer without a ponder
-// part ("2g2f,,8c8d").
-bool setPonderMoves(Config& c, std::string_view v, std::string& why) {
-    std::vector<std::string> moves;
+// Items of a list that goes with moves=, item by item: an empty item stays
+// ("2g2f,,8c8d"), for an answer without that part.
+std::vector<std::string> itemsKeepingEmpty(std::string_view v) {
+    std::vector<std::string> items;
     while (!v.empty()) {
         std::size_t comma = v.find(',');
-        std::string_view item = text::trim(v.substr(0, comma));
+        items.emplace_back(text::trim(v.substr(0, comma)));
         v = comma == std::string_view::npos ? std::string_view{} : v.substr(comma + 1);
-        if (!item.empty() && !isUsiMove(item)) {
-            why = "not a USI move: " + std::string(item);
+    }
+    return items;
+}
+
+bool setPonderMoves(Config& c, std::string_view v, std::string& why) {
+    std::vector<std::string> moves = itemsKeepingEmpty(v);
+    for (const std::string& move : moves) {
+        if (!move.empty() && !isUsiMove(move)) {
+            why = "not a USI move: " + move;
             return false;
         }
-        moves.emplace_back(item);
     }
     c.ponderMoves = std::move(moves);
+    return true;
+}
+
+// Any words: an engine's info lines are what it makes of them.
+bool setInfoLines(Config& c, std::string_view v, std::string&) {
+    c.infoLines = itemsKeepingEmpty(v);
     return true;
 }
 
@@ -182,6 +194,7 @@ constexpr Key KEYS[] = {
     {"long_line_bytes", [](Config& c, std::string_view v, std::string& w) { return setCount(c.longLineBytes, v, w); }},
     {"binary_bytes", [](Config& c, std::string_view v, std::string& w) { return setCount(c.binaryBytes, v, w); }},
     {"ponder_moves", setPonderMoves},
+    {"info_lines", setInfoLines},
     {"log_times", [](Config& c, std::string_view v, std::string& w) { return setBool(c.logTimes, v, w); }},
     // --- usi mode: declared options and their faults.
     {"usi_options", setUsiOptions},

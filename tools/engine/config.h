@@ -66,6 +66,9 @@ struct Config {
     int binaryBytes = 0;          // N bytes of every value 0..255 in turn, in one write
     // usi mode: the "ponder" part of the k-th answer from moves= ("" : none).
     std::vector<std::string> ponderMoves;
+    // usi mode: the words of an "info" line printed before the k-th answer
+    // from moves= ("" : none).
+    std::vector<std::string> infoLines;
     bool logTimes = false;  // every received line also into standin.timed, with its time
 
     // --- usi mode: options declared besides Skill Level, and faults that

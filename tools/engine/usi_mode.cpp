@@ -108,10 +108,22 @@ void answerUsi(Session& s) {
             "usiok" + eol);
 }
 
-// The answer to "go": the next of moves= (with its ponder_moves= item), or
-// the end of the game.
+// --- the engine's view before an answer (info_lines) -------------------------
+
+// "info WORDS" before the answer from the index-th item of moves=, when
+// info_lines= has words for it.
+std::string infoBefore(const Config& c, std::size_t index) {
+    if (index >= c.infoLines.size() || c.infoLines[index].empty()) return {};
+    return "info " + c.infoLines[index] + c.eol;
+}
+
+// --- answers -------------------------------------------------------------------
+
+// The answer to "go": the next of moves= (with its ponder_moves= and
+// info_lines= items), or the end of the game.
 std::string answerText(Session& s, int guiMoves) {
     std::string move;
+    std::string info;
     if (s.cfg.winAfter >= 0 && guiMoves >= s.cfg.winAfter) {
         move = "win";
     } else if (s.cfg.resignAfter >= 0 && guiMoves >= s.cfg.resignAfter) {
@@ -119,13 +131,14 @@ std::string answerText(Session& s, int guiMoves) {
     } else {
         std::size_t index = s.nextMove;
         move = chooseMove(s);
+        info = infoBefore(s.cfg, index);
         if (move.empty()) {
             move = "resign";
         } else if (move[0] != '=' && index < s.cfg.ponderMoves.size() && !s.cfg.ponderMoves[index].empty()) {
             move += " ponder " + s.cfg.ponderMoves[index];
         }
     }
-    return move[0] == '=' ? move.substr(1) : "bestmove " + move + s.cfg.eol;
+    return info + (move[0] == '=' ? move.substr(1) : "bestmove " + move + s.cfg.eol);
 }
 
 // --- what comes before each answer (multipv_lines, long_line_bytes,

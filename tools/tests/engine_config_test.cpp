@@ -142,6 +142,13 @@ TEST(EngineConfig, PonderMovesKeepEmptyItemsAndTakeUsiMovesOnly) {
     }
 }
 
+TEST(EngineConfig, InfoLinesGoWithTheMovesItemByItem) {
+    Config cfg;
+    std::string why;
+    ASSERT_TRUE(engine::setConfigKey(cfg, "info_lines", "depth 3 score cp 5 pv 3c3d 2g2f, ,score mate +", why)) << why;
+    EXPECT_EQ(cfg.infoLines, (std::vector<std::string>{"depth 3 score cp 5 pv 3c3d 2g2f", "", "score mate +"}));
+}
+
 TEST(EngineConfig, RejectedValuesLeaveSettingUntouched) {
     Config c;
     std::string why;
