@@ -4,6 +4,7 @@ set(MARVEK_CORE_SOURCES
   src/bridge/bridge.cpp
   src/bridge/check.cpp
   src/bridge/dispatch.cpp
+  src/bridge/keeping.cpp
   src/bridge/start_directory.cpp
   src/bonanza/check.cpp
   src/bridge/wake.cpp
@@ -15,9 +16,17 @@ set(MARVEK_CORE_SOURCES
   src/exchange/game_record.cpp
   src/exchange/reply_file.cpp
   src/exchange/transcript.cpp
+  src/records/csa_writer.cpp
+  src/records/engine_view.cpp
+  src/records/keeper.cpp
+  src/records/kif_writer.cpp
+  src/records/page.cpp
+  src/records/record_name.cpp
+  src/records/record_reader.cpp
   src/text/format.cpp
   src/text/sink.cpp
   src/text/text_file.cpp
+  src/text/utf8.cpp
   src/usi/check.cpp
   src/usi/dialect.cpp
   src/usi/game.cpp

@@ -22,6 +22,7 @@ bool startUp(BridgeContext& context) {
     if (openTranscript(context.transcript)) std::printf("open: marvek.log\n");
     setDefaultSettings(context.settings);
     readSettings(context.settings);
+    startRecordKeeping(context);
     chooseEngineDialect(context);
     context.watermark = 0;
     resetMailbox();
@@ -72,6 +73,7 @@ bool runCycle(BridgeContext& context) {
 }
 
 void shutDown(BridgeContext& context) {
+    endKeptGame(context.keeper, GameEnding::Abandoned);
     context.dialect->quit(context.session, engineLink(context));
     closeEngine(context.engine);
     endWaking(context);
@@ -86,10 +88,13 @@ void shutDown(BridgeContext& context) {
 void handleEngineOutput(BridgeContext& context, std::size_t count) {
     EngineEvents& events = context.events;
     events.hasReply = false;
+    events.hasMoveReport = false;
     context.dialect->takeOutput(context.session, engineLink(context), std::string_view(context.work, count), events);
     if (events.hasReply) {
         writeReplyFile(events.reply);
         context.wake.moveAwaited = false;
+        // The relay first: the kept game after.
+        keepEngineMove(context.keeper, events.reply[0], events.hasMoveReport ? &events.moveReport : nullptr);
     }
 }
 

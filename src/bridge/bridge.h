@@ -62,6 +62,10 @@ void waitWithWakes(BridgeContext& context);
 // Ends the watch and tells what woke the bridge, and how often.
 void endWaking(BridgeContext& context);
 
+// RECORD_FOLDER: (keeping.cpp). Sets the keeper up from the settings, the
+// folder taken relative to the start directory as marvek.cfg is.
+void startRecordKeeping(BridgeContext& context);
+
 // Handles one chunk of engine output (in context.work): the dialect takes
 // it, and a move it gives is relayed into command.b2g.
 void handleEngineOutput(BridgeContext& context, std::size_t count);

@@ -9,6 +9,7 @@
 #include "engine/dialect.h"
 #include "exchange/transcript.h"
 #include "platform/wake.h"
+#include "records/keeper.h"
 #include "text/text_file.h"
 
 namespace marvek {
@@ -49,6 +50,7 @@ struct BridgeContext {
     EngineEvents events;       // what a chunk of engine output gave
     bool engineEnded = false;  // the engine's output has closed
     WakeState wake;
+    RecordKeeper keeper;  // RECORD_FOLDER: the games kept (some 300 KB)
 };
 
 // What the bridge lends the dialect on each call.

@@ -17,6 +17,8 @@ void upperCase(char* line) {
 }
 
 void startNewGame(BridgeContext& context) {
+    // Before the engine starts game.csa afresh.
+    keepNewGame(context.keeper);
     endTranscript(context, true);
     resetMailbox();
     context.lastCommand[0] = '\0';
@@ -54,11 +56,13 @@ void dispatchCommand(BridgeContext& context) {
         case '-':
             context.dialect->guiMove(context.session, engineLink(context), line);
             context.wake.moveAwaited = true;
+            keepGuiMove(context.keeper, line[0]);
             break;
         case '%':
             if (isResignCommand(line) == 1) {
                 std::fprintf(stderr, "PLAYER RESIGNED.\n");
                 context.dialect->resign(context.session, engineLink(context));
+                endKeptGame(context.keeper, GameEnding::Resigned);
             }
             break;
         case '/':
@@ -75,6 +79,7 @@ void watchGameRecord(BridgeContext& context) {
         context.dialect->noticeText(context.session, EngineNotice::Resigned, notice, sizeof notice);
         std::fprintf(stderr, "%s\n", notice);
         writeReplyFile("%TORYO\n");
+        endKeptGame(context.keeper, GameEnding::Abandoned);
     }
     // An engine may need a moment before it can be told of the new game.
     if (context.state == BridgeState::Initializing && context.dialect->readyForGame(context.session) &&

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/file.h"
 #include "platform/handle.win32.h"
@@ -44,6 +45,40 @@ bool changeDirectory(const char* path) { return SetCurrentDirectoryA(path) != 0;
 bool fullPath(const char* path, char* buffer, std::size_t size) {
     DWORD length = GetFullPathNameA(path, static_cast<DWORD>(size), buffer, nullptr);
     return length > 0 && length < size;
+}
+
+bool isAbsolutePath(const char* path) {
+    bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':';
+    return drive || path[0] == '\\' || path[0] == '/';
+}
+
+bool pathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool makeDirectories(const char* path) {
+    char partial[MAX_PATH];
+    std::size_t length = std::strlen(path);
+    if (length == 0 || length >= sizeof partial) return false;
+    std::memcpy(partial, path, length + 1);
+    // Each directory on the way, then the whole path; a drive ("C:") or a
+    // share's first parts cannot be made and need not be.
+    for (std::size_t at = 1; at <= length; ++at) {
+        if (partial[at] != '/' && partial[at] != '\\' && partial[at] != '\0') continue;
+        char kept = partial[at];
+        partial[at] = '\0';
+        if (!CreateDirectoryA(partial, nullptr)) {
+            DWORD error = GetLastError();
+            if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED && error != ERROR_INVALID_NAME) {
+                return false;
+            }
+        }
+        partial[at] = kept;
+    }
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool replaceFile(const char* from, const char* to) {
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 }  // namespace marvek::platform
