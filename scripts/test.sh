@@ -30,6 +30,11 @@ log="$build/test.log"
 # and a real shogi engine for the stand-ins' play mode.
 "$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool x11-apps \
   imagemagick unzip fairy-stockfish gpsshogi valgrind clang-14 libclang-rt-14-dev
+# tsshogi, the field's record reader, reads the kept games (as pinned in
+# tests/records/package-lock.json). Node's own packages bring npm along;
+# Debian's nodejs does not.
+command -v npm >/dev/null || "$root/scripts/install-deps.sh" nodejs npm
+npm ci --prefix "$root/tests/records" --no-audit --no-fund
 
 jobs=$(nproc)
 run_suite() {

@@ -2,21 +2,27 @@
 // record library of ShogiHome), and compares each with the engine's record
 // of the same game.
 //
-//   node check.mjs <record folder> <game.csa> [--scores + | -]
+//   node check.mjs <record folder> <game.csa> [--scores + | -] [--player-resigned]
 //
 // The folder must hold one game: <name>.kifu, <name>.csa and <name>.html.
 // Both records must import without error, to the moves, the times and the
 // result of game.csa (a game.csa without an end: the game was left, 中断).
 // With --scores, every move of that side ("+" Black, "-" White) carries
-// the engine's score as a comment ("*評価値=" or "*詰み=") in both.
+// the engine's score as a comment ("*評価値=" or "*詰み=") in both. With
+// --player-resigned, the GUI's player resigned, which game.csa does not
+// show: the records must end in a resignation after game.csa's last move.
 // Exit status 0 when all holds; otherwise each fault on stderr and 1.
 import fs from "node:fs";
 import path from "node:path";
 import { importCSA, importKIF, Move } from "tsshogi";
 
-const [folder, gameRecord, scoresFlag, scoresSide] = process.argv.slice(2);
-if (!folder || !gameRecord || (scoresFlag && (scoresFlag !== "--scores" || !["+", "-"].includes(scoresSide)))) {
-  console.error("usage: node check.mjs <record folder> <game.csa> [--scores + | -]");
+const args = process.argv.slice(2);
+const playerResigned = args.includes("--player-resigned");
+const scoresAt = args.indexOf("--scores");
+const scoresSide = scoresAt >= 0 ? args[scoresAt + 1] : undefined;
+const [folder, gameRecord] = args;
+if (!folder || !gameRecord || (scoresAt >= 0 && !["+", "-"].includes(scoresSide))) {
+  console.error("usage: node check.mjs <record folder> <game.csa> [--scores + | -] [--player-resigned]");
   process.exit(2);
 }
 const faults = [];
@@ -71,6 +77,10 @@ if (kifs.length !== 1) {
 } else {
   const base = path.join(folder, kifs[0].slice(0, -".kifu".length));
   const expected = read(gameRecord, importCSA);
+  if (expected && playerResigned) {
+    if (expected.end !== "interrupt") fault(`${gameRecord}: ends by ${expected.end}, yet the player resigned`);
+    expected.end = "resign";
+  }
   for (const extension of [".csa", ".html"]) {
     if (!fs.existsSync(base + extension)) fault(`${base}${extension} is missing`);
   }
