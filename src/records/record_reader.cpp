@@ -98,6 +98,13 @@ RecordReading readGameRecord(std::string_view bytes, KeptGame& game, RecordHeade
         kept.seconds = 0;
         afterMove = true;
     }
+    // The record watch reports an end marker before its line feed comes:
+    // a last line that is a whole marker already counts.
+    if (!bytes.empty() && bytes.find('\n') == std::string_view::npos && bytes.front() == '%' &&
+        game.ending == GameEnding::None && reading.badLine == 0) {
+        if (bytes.back() == '\r') bytes.remove_suffix(1);
+        takeEnding(bytes, board, game);
+    }
     return reading;
 }
 

@@ -25,7 +25,8 @@ struct RecordReading {
 
 // Fills game.moves (move and seconds), game.plyCount and game.ending with
 // its loser from the record's whole lines (a last line without its line
-// feed is still being written and waits for the next reading). Each move is
+// feed is still being written and waits for the next reading, unless it is
+// a whole end marker already). Each move is
 // replayed on a board from the start position: the reading stops at the
 // first that does not fit, and says where and why. The moves' engine views
 // and everything else in `game` are left as they are.

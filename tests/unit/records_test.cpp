@@ -93,6 +93,8 @@ TEST(RecordReader, MovesTimesEndAndHeader) {
         {"repetition", four + "%SENNICHITE\n", 4, GameEnding::Repetition, shogi::Side::Black, 0},
         {"CR LF line ends", "'E\r\n+7776FU\r\nT3\r\n%TORYO\r\n", 1, GameEnding::Resigned, shogi::Side::White, 0},
         {"a last line still being written waits", four + "%TOR", 4, GameEnding::None, shogi::Side::Black, 0},
+        {"a whole marker without its line feed counts", four + "%TORYO", 4, GameEnding::Resigned, shogi::Side::Black,
+         0},
         {"a move that does not fit stops the reading", std::string(HEADER) + "+7776FU\nT1\n+3334FU\nT1\n-3334FU\n", 1,
          GameEnding::None, shogi::Side::Black, 7},
         {"an end this game has no word for", four + "%TIME_UP\n", 4, GameEnding::None, shogi::Side::Black, 13},
