@@ -4,13 +4,13 @@
 # stay in the build directory). A broken property or a sanitizer report
 # stops the run with the input saved under <build>/artifacts/.
 #   MARVEK_FUZZ_SECONDS  seconds per target (default 60)
-#   MARVEK_FUZZ_TARGETS  which targets (default: all six)
+#   MARVEK_FUZZ_TARGETS  which targets (default: all seven)
 #   MARVEK_FUZZ_BUILD    build directory (default build/fuzz)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MARVEK_FUZZ_BUILD:-$root/build/fuzz}
 seconds=${MARVEK_FUZZ_SECONDS:-60}
-targets=${MARVEK_FUZZ_TARGETS:-settings command engine_output game_record usi_output usi_moves}
+targets=${MARVEK_FUZZ_TARGETS:-settings command engine_output game_record usi_output usi_moves kept_game}
 
 "$root/scripts/install-deps.sh" clang-14 libclang-rt-14-dev
 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null

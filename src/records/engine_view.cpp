@@ -1,5 +1,7 @@
 #include "records/engine_view.h"
 
+#include <cstdint>
+
 #include "shogi/japanese.h"
 
 namespace marvek {
@@ -10,14 +12,16 @@ void putEngineView(TextSink& sink, std::string_view start, const KeptMove& move,
                    shogi::Square previousTo) {
     if (!move.byEngine || !move.hasInfo) return;
     const SearchInfo& info = move.info;
-    // The score is the mover's; the field's hosts keep Black's.
-    Score black = move.move.side == shogi::Side::Black ? info.score : otherSideView(info.score);
+    // The mover's score, kept where it can change sign.
+    Score mover = info.score;
+    if (mover.value < -INT64_MAX) mover.value = -INT64_MAX;
+    // The field's hosts keep Black's view.
+    Score black = move.move.side == shogi::Side::Black ? mover : otherSideView(mover);
     if (black.kind == ScoreKind::Centipawns) {
         put(sink, start);
         putFormat(sink, "評価値=%lld\n", static_cast<long long>(black.value));
     } else if (black.kind == ScoreKind::Mate) {
         // A mate the mover gives is positive from its view; 0 or less, it is mated.
-        Score mover = info.score;
         shogi::Side winner = mover.value > 0 ? move.move.side : shogi::opponent(move.move.side);
         long long plies = mover.value < 0 ? -mover.value : mover.value;
         put(sink, start);

@@ -2,6 +2,7 @@
 // file names, and the keeper's files in a folder.
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,6 +224,9 @@ TEST(RecordWriters, EngineViewLines) {
         {"Black ahead by Black's count", 1, info(ScoreKind::Centipawns, 120, -1, -1, ""), true, "**評価値=120\n"},
         {"White behind: Black ahead", 2, info(ScoreKind::Centipawns, -80, -1, -1, ""), true, "**評価値=80\n"},
         {"White ahead", 2, info(ScoreKind::Centipawns, 300, 7, -1, ""), true, "**評価値=-300\n**深さ=7\n"},
+        {"the lowest number turns without overflow", 2,
+         info(ScoreKind::Centipawns, std::numeric_limits<std::int64_t>::min(), -1, -1, ""), true,
+         "**評価値=9223372036854775807\n"},
         {"Black mates", 1, info(ScoreKind::Mate, 7, -1, -1, ""), true, "**詰み=先手勝ち:7手\n"},
         {"White is mated", 2, info(ScoreKind::Mate, -4, -1, -1, ""), true, "**詰み=先手勝ち:4手\n"},
         {"mate of unknown length", 2, info(ScoreKind::Mate, 1, -1, -1, ""), false, "**詰み=後手勝ち\n"},
