@@ -56,7 +56,11 @@ void dispatchCommand(BridgeContext& context) {
         case '-':
             context.dialect->guiMove(context.session, engineLink(context), line);
             context.wake.moveAwaited = true;
-            keepGuiMove(context.keeper, line[0]);
+            if (line[1] == '\0') {
+                noteGuiSide(context.keeper, line[0]);
+            } else {
+                keepGuiMove(context.keeper, line[0]);
+            }
             break;
         case '%':
             if (isResignCommand(line) == 1) {

@@ -126,7 +126,7 @@ void bringUpToDate(RecordKeeper& keeper, bool ends, GameEnding ending) {
     }
     if (game.ending != GameEnding::None && game.endTime[0] == '\0') localNow(game.endTime, sizeof game.endTime);
     // A game without a move is no game to keep.
-    if (keeper.gaveUp || game.plyCount == 0) return;
+    if (keeper.gaveUp || !keeper.moved || game.plyCount == 0) return;
     if (game.plyCount == keeper.writtenPlies && keeper.views == keeper.writtenViews && game.ending == keeper.writtenEnding) {
         return;
     }
@@ -152,6 +152,7 @@ void bringUpToDate(RecordKeeper& keeper, bool ends, GameEnding ending) {
 void beginGame(RecordKeeper& keeper) {
     keeper.open = keeper.on;
     keeper.gaveUp = false;
+    keeper.moved = false;
     keeper.recordWarned = false;
     keeper.guiSideKnown = false;
     keeper.guiSide = shogi::Side::Black;
@@ -220,6 +221,7 @@ void noteGuiSide(RecordKeeper& keeper, char sign) {
 
 void keepEngineMove(RecordKeeper& keeper, char sign, const MoveReport* report) {
     if (!keeper.open) return;
+    keeper.moved = true;
     if (sign == '+' || sign == '-') noteGuiSide(keeper, sign == '+' ? '-' : '+');
     if (report != nullptr && report->hasInfo && report->ply >= 1 && report->ply <= KEPT_MAX_PLIES) {
         KeptMove& move = keeper.game.moves[report->ply - 1];
@@ -232,6 +234,7 @@ void keepEngineMove(RecordKeeper& keeper, char sign, const MoveReport* report) {
 
 void keepGuiMove(RecordKeeper& keeper, char sign) {
     noteGuiSide(keeper, sign);
+    keeper.moved = keeper.open;
     bringUpToDate(keeper, false, GameEnding::None);
 }
 

@@ -39,6 +39,7 @@ struct RecordKeeper {
     char playerName[KEPT_NAME_SIZE] = "";
     // The game being kept.
     bool open = false;            // its moves may still come
+    bool moved = false;           // a move was made in it (game.csa may still hold an earlier run's game before)
     bool gaveUp = false;          // the folder failed it: no more tries
     bool recordWarned = false;    // game.csa held a move that does not fit, told once
     bool guiSideKnown = false;
@@ -56,7 +57,7 @@ struct RecordKeeper {
 // At start-up: the folder and the names; the first game begins.
 void startKeeping(RecordKeeper& keeper, const KeeperSetup& setup);
 
-// The GUI told its side: a move line or a lone sign, '+' or '-'.
+// The GUI told its side with a lone sign, '+' or '-' (a move line tells it too).
 void noteGuiSide(RecordKeeper& keeper, char sign);
 
 // The engine played a move (its reply starts with its sign); `report` is
@@ -64,7 +65,8 @@ void noteGuiSide(RecordKeeper& keeper, char sign);
 // brought up to date.
 void keepEngineMove(RecordKeeper& keeper, char sign, const MoveReport* report);
 
-// The GUI's move has been passed on: the files are brought up to date.
+// The GUI's move (its sign '+' or '-') has been passed on: the files are
+// brought up to date.
 void keepGuiMove(RecordKeeper& keeper, char sign);
 
 // The game ends: with what game.csa shows, else as `ending` (a resignation

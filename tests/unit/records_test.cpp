@@ -326,6 +326,10 @@ protected:
 // start time gets a suffix, and nothing is left half-written.
 TEST_F(RecordKeeperTest, EachGameItsOwnFilesUpToDateAfterEachMove) {
     start("kept/games");
+    // game.csa still holds an earlier run's game when the GUI starts a new one.
+    writeFile(GAME_RECORD_FILE, std::string(HEADER) + "+7776FU\n" + timeLine(3));
+    keepNewGame(*keeper);
+    EXPECT_FALSE(fs::exists("kept/games")) << "an earlier run's game is not kept again";
     writeFile(GAME_RECORD_FILE, "");
     keepGuiMove(*keeper, '+');
     EXPECT_TRUE(filesIn("kept/games").empty()) << "a game without a move is not kept";
