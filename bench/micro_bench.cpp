@@ -11,12 +11,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "bonanza/output.h"
 #include "exchange/command_file.h"
 #include "exchange/game_record.h"
+#include "records/csa_writer.h"
+#include "records/keeper.h"
+#include "records/kif_writer.h"
+#include "records/page.h"
+#include "shogi/notation.h"
 #include "text/text_file.h"
 
 namespace {
@@ -164,6 +171,116 @@ void BM_holdsPong(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_holdsPong)->Arg(6)->Arg(LINE_BUFFER_SIZE);
+
+// --- the kept game (RECORD_FOLDER:) --------------------------------------------
+
+// A 300-ply game: the rooks go to and fro, so every move can be played; the
+// engine plays White and says what it thinks of each of its moves, with a
+// line of 20 moves.
+constexpr int KEPT_PLIES = 300;
+constexpr const char* KEPT_CYCLE[] = {"+2838HI", "-8272HI", "+3828HI", "-7282HI"};
+constexpr const char* KEPT_PV =
+    "8b7b 3h2h 7b8b 2h3h 8b7b 3h2h 7b8b 2h3h 8b7b 3h2h 7b8b 2h3h 8b7b 3h2h 7b8b 2h3h 8b7b 3h2h 7b8b 2h3h";
+
+std::string keptRecordLine(int ply) {
+    return std::string(KEPT_CYCLE[ply % 4]) + "\nT3      ,'000:00 \n";
+}
+
+SearchInfo keptView(int ply) {
+    SearchInfo info;
+    info.score.kind = ScoreKind::Centipawns;
+    info.score.value = -40 - ply;
+    info.depth = 22;
+    info.seldepth = 30;
+    info.nodes = 12345678;
+    info.nps = 1500000;
+    std::snprintf(info.pv, sizeof info.pv, "%s", KEPT_PV);
+    return info;
+}
+
+// The whole game in a kept game, as the keeper holds it at its end.
+std::unique_ptr<KeptGame> keptGame300() {
+    auto game = std::make_unique<KeptGame>();
+    std::snprintf(game->startTime, sizeof game->startTime, "2026/12/13 10:00:00");
+    std::snprintf(game->blackName, sizeof game->blackName, "Player");
+    std::snprintf(game->whiteName, sizeof game->whiteName, "Fairy-Stockfish 14");
+    shogi::Board board = shogi::startPosition();
+    for (int ply = 0; ply < KEPT_PLIES; ++ply) {
+        KeptMove& move = game->moves[ply];
+        move.move = shogi::parseCsaMove(board, KEPT_CYCLE[ply % 4]).move;
+        shogi::applyMove(board, move.move);
+        move.seconds = 3;
+        move.byEngine = ply % 2 == 1;
+        move.hasInfo = move.byEngine;
+        move.info = keptView(ply);
+    }
+    game->plyCount = KEPT_PLIES;
+    game->ending = GameEnding::Resigned;
+    return game;
+}
+
+// One whole-file writer over the finished 300-ply game, into memory: the
+// formatting alone.
+void BM_writeKeptGame(benchmark::State& state) {
+    using Writer = void (*)(const KeptGame&, TextSink&);
+    constexpr Writer WRITERS[] = {writeKif, writeCsa, writeGamePage};
+    Writer writer = WRITERS[state.range(0)];
+    auto game = keptGame300();
+    static char text[1 << 20];
+    MemoryText memory{text, sizeof text};
+    for (auto _ : state) {
+        TextSink sink = memorySink(memory);
+        writer(*game, sink);
+        if (sink.failed) std::abort();
+        benchmark::DoNotOptimize(memory.used);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * memory.used));
+}
+BENCHMARK(BM_writeKeptGame)->Arg(0)->Arg(1)->Arg(2)->ArgName("kif_csa_page");
+
+// What each move costs the bridge with RECORD_FOLDER: set: a whole 300-ply
+// game played into game.csa, the keeper reading it back and writing the
+// three files (each to a temporary file renamed over the old one) after
+// every move. The time per move is the game's time over its plies.
+void BM_keepGamePerMove(benchmark::State& state) {
+    auto keeper = std::make_unique<RecordKeeper>();
+    KeeperSetup setup;
+    setup.folder = "records";
+    setup.playerName = "Player";
+    startKeeping(*keeper, setup);
+    std::string header = "'Fairy-Stockfish 14\n$START_TIME:2026/12/13 10:00:00\nPI\n+\n";
+    for (auto _ : state) {
+        std::FILE* record = std::fopen(GAME_RECORD_FILE, "wb");
+        if (record == nullptr) std::abort();
+        std::fputs(header.c_str(), record);
+        shogi::Board board = shogi::startPosition();
+        for (int ply = 0; ply < KEPT_PLIES; ++ply) {
+            std::fputs(keptRecordLine(ply).c_str(), record);
+            std::fflush(record);
+            MoveReport report;
+            report.ply = ply + 1;
+            report.before = board;
+            report.move = shogi::parseCsaMove(board, KEPT_CYCLE[ply % 4]).move;
+            shogi::applyMove(board, report.move);
+            report.hasInfo = true;
+            report.info = keptView(ply);
+            if (ply % 2 == 1) {
+                keepEngineMove(*keeper, '-', &report);
+            } else {
+                keepGuiMove(*keeper, '+');
+            }
+        }
+        std::fclose(record);
+        keepNewGame(*keeper);
+        state.PauseTiming();
+        std::filesystem::remove_all("records");
+        state.ResumeTiming();
+    }
+    state.counters["per_move"] =
+        benchmark::Counter(KEPT_PLIES, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    std::remove(GAME_RECORD_FILE);
+}
+BENCHMARK(BM_keepGamePerMove)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

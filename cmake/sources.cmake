@@ -4,6 +4,7 @@ set(MARVEK_CORE_SOURCES
   src/bridge/bridge.cpp
   src/bridge/check.cpp
   src/bridge/dispatch.cpp
+  src/bridge/keeping.cpp
   src/bridge/start_directory.cpp
   src/bridge/thinking.cpp
   src/bonanza/check.cpp
@@ -17,7 +18,13 @@ set(MARVEK_CORE_SOURCES
   src/exchange/reply_file.cpp
   src/exchange/transcript.cpp
   src/platform/console.cpp
+  src/records/csa_writer.cpp
+  src/records/engine_view.cpp
+  src/records/keeper.cpp
+  src/records/kif_writer.cpp
   src/records/page.cpp
+  src/records/record_name.cpp
+  src/records/record_reader.cpp
   src/records/score_graph.cpp
   src/text/format.cpp
   src/text/sink.cpp

@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MARVEK_FUZZ_BUILD:-$root/build/fuzz}
 seconds=${MARVEK_FUZZ_SECONDS:-60}
-targets=${MARVEK_FUZZ_TARGETS:-settings command engine_output game_record usi_output usi_moves usi_info}
+targets=${MARVEK_FUZZ_TARGETS:-settings command engine_output game_record usi_output usi_moves usi_info kept_game}
 
 "$root/scripts/install-deps.sh" clang-14 libclang-rt-14-dev
 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null

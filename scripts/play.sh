@@ -3,7 +3,7 @@
 # (as bonanza.exe) and the stand-in GUI both think with fairy-stockfish (with
 # --usi the bridge drives fairy-stockfish itself), the GUI shows the board
 # after every move, and at the end the script says who won and where the
-# transcript and the game record are.
+# transcript, the game record and the kept game (records/) are.
 #
 #   scripts/play.sh [options]                    engine against engine
 #   scripts/play.sh --interactive [--side +|-]   you against the engine
@@ -121,6 +121,8 @@ if [ -n "$usi_engine" ]; then
   cat > "$start/marvek.cfg" <<CFG
 # A quick poll so the game moves along.
 MONITOR_INTERVAL:50
+# Each game kept in records/ (.kifu, .csa and a page with the score graph).
+RECORD_FOLDER:records
 # The bridge speaks USI to this engine itself.
 USI_ENGINE:$usi_engine
 COMMAND_BEGIN:
@@ -131,6 +133,8 @@ elif [ "$usi" = 1 ]; then
   cat > "$start/marvek.cfg" <<CFG
 # A quick poll so the game moves along.
 MONITOR_INTERVAL:50
+# Each game kept in records/ (.kifu, .csa and a page with the score graph).
+RECORD_FOLDER:records
 # The bridge speaks USI to this engine itself.
 USI_ENGINE:/usr/games/fairy-stockfish
 # No clock ("limit time 0 0" below): the engine thinks for this long a move.
@@ -144,6 +148,8 @@ else
   cat > "$start/marvek.cfg" <<'CFG'
 # A quick poll so the game moves along.
 MONITOR_INTERVAL:50
+# Each game kept in records/ (.kifu, .csa and a page with the score graph).
+RECORD_FOLDER:records
 COMMAND_BEGIN:
 book on
 ponder off
@@ -220,6 +226,10 @@ fi
 echo "bridge: exit status $bridge_status, console in $start/console.txt"
 echo "transcript of the engine's output: $start/marvek.log"
 echo "game record: $start/bonanza/game.csa"
+kept=$(ls "$start/records/"*.kifu 2>/dev/null | head -1 || true)
+if [ -n "$kept" ]; then
+  echo "kept game: ${kept%.kifu}.kifu, .csa and .html (open the .html in a browser for the score graph)"
+fi
 if [ "$mode" = selfplay ] && grep -q '^ply ' "$start/gui.txt"; then
   echo "boards and moves as shown above: $start/gui.txt"
 fi

@@ -43,6 +43,11 @@ for wanted in ja_JP en_US; do
     exit 1
   }
 done
+# tsshogi, the field's record reader, reads the kept games (as pinned in
+# tests/records/package-lock.json). Node's own packages bring npm along;
+# Debian's nodejs does not.
+command -v npm >/dev/null || "$root/scripts/install-deps.sh" nodejs npm
+npm ci --prefix "$root/tests/records" --no-audit --no-fund
 
 jobs=$(nproc)
 run_suite() {

@@ -2,8 +2,10 @@
 # Makes the Windows zip and checks it: its text files have CR LF line ends,
 # its marvek.exe has no debug sections, and it unpacks into a start directory
 # that works: the Windows stand-in engine goes into bonanza\, marvek.exe
-# --check finds it without starting it, and marvek.exe starts it, takes
-# "/EXIT" from the GUI's mailbox and ends after the "Exit." box.
+# --check finds it without starting it, and marvek.exe starts it, plays a
+# move each way with wakes on, keeps the game in records\ (read back with
+# tsshogi where node is), takes "/EXIT" from the GUI's mailbox and ends
+# after the "Exit." box.
 # Runs inside scripts/windows/test.sh --then (Wine, Xvfb and
 # MARVEK_WIN_BUILD_DIR, MARVEK_E2E_ENGINE, MARVEK_WIN_ACK_BOX set).
 set -euo pipefail
@@ -47,15 +49,37 @@ grep -q "marvek --check: the set-up works: .*bonanza.exe is there and can be run
 rm "$start/check.txt"
 echo "zip-check: marvek.exe --check in the unpacked folder says the set-up works"
 
+# A game of two plies: the stand-in answers the GUI's first move with one
+# of its own, and the sample marvek.cfg keeps the game in records\.
+printf 'moves=3334FU\n' > "$start/bonanza/standin.cfg"
 (cd "$start" && wine ./marvek.exe </dev/null >console.txt 2>&1) &
 bridge=$!
-for _ in $(seq 1 200); do
-  grep -q ping "$start/bonanza/standin.received" 2>/dev/null && break
-  sleep 0.1
-done
+wait_for() {  # a pattern in a file, for up to 20 s
+  for _ in $(seq 1 200); do
+    grep -q "$1" "$2" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "zip-check: no \"$1\" in $2" >&2
+  return 1
+}
+wait_for ping "$start/bonanza/standin.received"
+printf '/NEW\r\n' > "$start/bonanza/command.g2b"
+wait_for READY "$start/bonanza/command.b2g"
+printf '+7776FU\r\n' > "$start/bonanza/command.g2b"
+wait_for 3334FU "$start/bonanza/command.b2g"
 printf '/EXIT\r\n' > "$start/bonanza/command.g2b"
 bash "$MARVEK_WIN_ACK_BOX" "" "$build/zip-check-exit-box.png" >/dev/null
 wait "$bridge"
 grep -q "read: marvek.cfg" "$start/console.txt"
 grep -q "Thank you for playing." "$start/console.txt"
-echo "zip-check: the unpacked marvek.exe read its marvek.cfg, ran bonanza\\bonanza.exe and ended on /EXIT"
+grep -q "set Wake On Change to : 1" "$start/console.txt"
+grep -q "set Record Folder to : records" "$start/console.txt"
+kept=("$start"/records/*.kifu)
+if [ ! -f "${kept[0]}" ] || ! grep -q "３四歩(33)" "${kept[0]}" || [ ! -f "${kept[0]%.kifu}.html" ]; then
+  echo "zip-check: the game is not kept in records\\: $(ls "$start/records" 2>&1)" >&2
+  exit 1
+fi
+if command -v node >/dev/null; then
+  node "$(dirname "$0")/../../tests/records/check.mjs" "$start/records" "$start/bonanza/game.csa"
+fi
+echo "zip-check: the unpacked marvek.exe read its marvek.cfg, ran bonanza\\bonanza.exe, kept the game in records\\ and ended on /EXIT"

@@ -23,6 +23,7 @@ bool startUp(BridgeContext& context) {
     if (openTranscript(context.transcript)) platform::tellConsole(stdout, "open: marvek.log\n");
     setDefaultSettings(context.settings);
     readSettings(context.settings);
+    startRecordKeeping(context);
     chooseEngineDialect(context);
     context.watermark = 0;
     resetMailbox();
@@ -78,6 +79,7 @@ bool runCycle(BridgeContext& context) {
 
 void shutDown(BridgeContext& context) {
     clearThinking(context);
+    endKeptGame(context.keeper, GameEnding::Abandoned);
     context.dialect->quit(context.session, engineLink(context));
     closeEngine(context.engine);
     endWaking(context);
@@ -97,6 +99,8 @@ void handleEngineOutput(BridgeContext& context, std::size_t count) {
     if (events.hasReply) {
         writeReplyFile(events.reply);
         context.wake.moveAwaited = false;
+        // The relay first: the kept game after.
+        keepEngineMove(context.keeper, events.reply[0], events.hasMoveReport ? &events.moveReport : nullptr);
     }
     if (events.hasMoveReport) view::showMoveLine(context.view, events.moveReport);
 }

@@ -79,6 +79,10 @@ int waitWithinRefresh(const BridgeContext& context, int waitMs);
 // Clears the status line before the bridge writes to the console.
 void clearThinking(BridgeContext& context);
 
+// RECORD_FOLDER: (keeping.cpp). Sets the keeper up from the settings, the
+// folder taken relative to the start directory as marvek.cfg is.
+void startRecordKeeping(BridgeContext& context);
+
 // Handles one chunk of engine output (in context.work): the dialect takes
 // it, and a move it gives is relayed into command.b2g.
 void handleEngineOutput(BridgeContext& context, std::size_t count);

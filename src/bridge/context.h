@@ -9,6 +9,7 @@
 #include "engine/dialect.h"
 #include "exchange/transcript.h"
 #include "platform/wake.h"
+#include "records/keeper.h"
 #include "text/text_file.h"
 #include "view/console_view.h"
 
@@ -51,6 +52,7 @@ struct BridgeContext {
     bool engineEnded = false;  // the engine's output has closed
     WakeState wake;
     view::ConsoleView view;  // the engine's thinking on the console
+    RecordKeeper keeper;  // RECORD_FOLDER: the games kept (some 300 KB)
 };
 
 // What the bridge lends the dialect on each call.

@@ -18,6 +18,8 @@ void upperCase(char* line) {
 }
 
 void startNewGame(BridgeContext& context) {
+    // Before the engine starts game.csa afresh.
+    keepNewGame(context.keeper);
     endTranscript(context, true);
     resetMailbox();
     context.lastCommand[0] = '\0';
@@ -56,11 +58,17 @@ void dispatchCommand(BridgeContext& context) {
         case '-':
             context.dialect->guiMove(context.session, engineLink(context), line);
             context.wake.moveAwaited = true;
+            if (line[1] == '\0') {
+                noteGuiSide(context.keeper, line[0]);
+            } else {
+                keepGuiMove(context.keeper, line[0]);
+            }
             break;
         case '%':
             if (isResignCommand(line) == 1) {
                 std::fprintf(stderr, "PLAYER RESIGNED.\n");
                 context.dialect->resign(context.session, engineLink(context));
+                endKeptGame(context.keeper, GameEnding::Resigned);
             }
             break;
         case '/':
@@ -78,6 +86,7 @@ void watchGameRecord(BridgeContext& context) {
         clearThinking(context);
         platform::tellConsole(stderr, "%s\n", notice);
         writeReplyFile("%TORYO\n");
+        endKeptGame(context.keeper, GameEnding::Abandoned);
     }
     // An engine may need a moment before it can be told of the new game.
     if (context.state == BridgeState::Initializing && context.dialect->readyForGame(context.session) &&

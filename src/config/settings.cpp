@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "text/utf8.h"
 
 namespace marvek {
 namespace {
@@ -23,6 +24,8 @@ constexpr std::string_view USI_ENGINE_KEY = "USI_ENGINE:";
 constexpr std::string_view USI_OPTION_KEY = "USI_OPTION:";
 constexpr std::string_view WAKE_KEY = "WAKE_ON_CHANGE:";
 constexpr std::string_view SHOW_THINKING_KEY = "SHOW_THINKING:";
+constexpr std::string_view RECORD_FOLDER_KEY = "RECORD_FOLDER:";
+constexpr std::string_view PLAYER_NAME_KEY = "PLAYER_NAME:";
 constexpr std::string_view BLANKS = " \t";
 
 void copyText(char* target, const char* text) {
@@ -116,12 +119,18 @@ std::int32_t readNumber(SettingsReading& reading, const char* line, std::string_
     return number.value;
 }
 
-void readUsiEngine(SettingsReading& reading, std::string_view text) {
-    std::string_view program = trimBlanks(text.substr(USI_ENGINE_KEY.size()));
-    // Explorer's "Copy as path" puts a path in double quotes.
-    if (program.size() >= 2 && program.front() == '"' && program.back() == '"') {
-        program = trimBlanks(program.substr(1, program.size() - 2));
+// The value behind a key without its blanks. Explorer's "Copy as path"
+// puts a path in double quotes: they go too.
+std::string_view unquotedValue(std::string_view text, std::string_view key) {
+    std::string_view value = trimBlanks(text.substr(key.size()));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = trimBlanks(value.substr(1, value.size() - 2));
     }
+    return value;
+}
+
+void readUsiEngine(SettingsReading& reading, std::string_view text) {
+    std::string_view program = unquotedValue(text, USI_ENGINE_KEY);
     if (program.empty()) {
         warnAtLine(reading, "USI_ENGINE: names no program, so the line is ignored; write the engine's path right "
                    "behind the key, e.g. USI_ENGINE:/usr/games/fairy-stockfish");
@@ -217,7 +226,35 @@ void readShowThinking(SettingsReading& reading, std::string_view text) {
     }
 }
 
-enum class Key { None, UsiEngine, UsiOption, Wake, ShowThinking, Priority, Interval, Begin, End };
+void readRecordFolder(SettingsReading& reading, std::string_view text) {
+    std::string_view folder = unquotedValue(text, RECORD_FOLDER_KEY);
+    if (folder.empty()) {
+        warnAtLine(reading, "RECORD_FOLDER: names no folder, so no game is kept; write the folder right behind the "
+                   "key, e.g. RECORD_FOLDER:records, or remove the line");
+        reading.settings->recordFolder[0] = '\0';
+        return;
+    }
+    BridgeSettings& settings = *reading.settings;
+    std::snprintf(settings.recordFolder, sizeof settings.recordFolder, "%.*s", static_cast<int>(folder.size()),
+                  folder.data());
+}
+
+void readPlayerName(SettingsReading& reading, std::string_view text) {
+    std::string_view name = unquotedValue(text, PLAYER_NAME_KEY);
+    BridgeSettings& settings = *reading.settings;
+    if (name.empty() || !isUtf8Text(name)) {
+        warnAtLine(reading, "PLAYER_NAME: %s, so the kept games name the GUI's player %s; write the name right "
+                   "behind the key and save marvek.cfg as UTF-8, e.g. PLAYER_NAME:Taro",
+                   name.empty() ? "names no one" : "is not UTF-8 text", DEFAULT_PLAYER_NAME);
+        return;
+    }
+    // Room for the name in a record, cut at a whole character.
+    std::size_t length = utf8Prefix(name, 64);
+    std::snprintf(settings.playerName, sizeof settings.playerName, "%.*s", static_cast<int>(length), name.data());
+    settings.playerNameGiven = true;
+}
+
+enum class Key { None, UsiEngine, UsiOption, Wake, ShowThinking, RecordFolder, PlayerName, Priority, Interval, Begin, End };
 
 // The key a line starts with. No key starts another, so one look at the
 // first letter leaves one comparison at most; most lines (engine commands,
@@ -232,8 +269,11 @@ Key keyOf(std::string_view text) {
             return text.starts_with(WAKE_KEY) ? Key::Wake : Key::None;
         case 'S':
             return text.starts_with(SHOW_THINKING_KEY) ? Key::ShowThinking : Key::None;
+        case 'R':
+            return text.starts_with(RECORD_FOLDER_KEY) ? Key::RecordFolder : Key::None;
         case 'P':
-            return text.starts_with(PRIORITY_KEY) ? Key::Priority : Key::None;
+            if (text.starts_with(PRIORITY_KEY)) return Key::Priority;
+            return text.starts_with(PLAYER_NAME_KEY) ? Key::PlayerName : Key::None;
         case 'M':
             return text.starts_with(INTERVAL_KEY) ? Key::Interval : Key::None;
         case 'C':
@@ -255,6 +295,8 @@ void readLine(SettingsReading& reading, const char* line) {
     if (key == Key::UsiOption) return readUsiOption(reading, text);
     if (key == Key::Wake) return readWakeOnChange(reading, text);
     if (key == Key::ShowThinking) return readShowThinking(reading, text);
+    if (key == Key::RecordFolder) return readRecordFolder(reading, text);
+    if (key == Key::PlayerName) return readPlayerName(reading, text);
     if (key == Key::Priority) {
         settings.priority = readNumber(reading, line, PRIORITY_KEY, "priority", "PRIORITY:-15");
     }
@@ -313,6 +355,9 @@ void setDefaultSettings(BridgeSettings& settings) {
     settings.wakeOnChangeGiven = false;
     settings.showThinking = true;
     settings.showThinkingGiven = false;
+    settings.recordFolder[0] = '\0';
+    copyText(settings.playerName, DEFAULT_PLAYER_NAME);
+    settings.playerNameGiven = false;
 }
 
 SettingNumber parseSettingNumber(const char* text) {
@@ -404,6 +449,8 @@ void echoSettings(const BridgeSettings& settings, SettingsConsole& console) {
     }
     if (settings.wakeOnChangeGiven) say(console, "set Wake On Change to : %d\n", settings.wakeOnChange ? 1 : 0);
     if (settings.showThinkingGiven) say(console, "set Show Thinking to : %d\n", settings.showThinking ? 1 : 0);
+    if (settings.recordFolder[0] != '\0') say(console, "set Record Folder to : %s\n", settings.recordFolder);
+    if (settings.playerNameGiven) say(console, "set Player Name to : %s\n", settings.playerName);
 }
 
 void parseSettings(BridgeSettings& settings, std::string_view bytes, SettingsConsole& console) {

@@ -25,11 +25,19 @@ struct BridgeSettings {
     // (no line after its moves, no status line). Echoed only when given.
     bool showThinking = true;
     bool showThinkingGiven = false;
+    // RECORD_FOLDER: where each game is kept (empty: no game is kept), as
+    // written, relative to the start directory or absolute.
+    char recordFolder[LINE_BUFFER_SIZE] = "";
+    // PLAYER_NAME: the GUI's player in the kept games (UTF-8); never taken
+    // from the account, so that a shared record gives nothing away.
+    char playerName[LINE_BUFFER_SIZE] = "";
+    bool playerNameGiven = false;
 };
 
 inline constexpr const char* DEFAULT_CONFIG_PATH = "../marvek.cfg";
 inline constexpr std::int32_t DEFAULT_PRIORITY = -15;
 inline constexpr std::int32_t DEFAULT_MONITOR_INTERVAL = 1000;
+inline constexpr const char* DEFAULT_PLAYER_NAME = "\u4eba\u9593";  // 人間, "human"
 inline constexpr const char* DEFAULT_INIT_COMMAND =
     "new\nbook on\nponder off\nlimit time 0 1\nresign 1500\n";
 

@@ -34,4 +34,19 @@ bool changeDirectory(const char* path);
 // be made.
 bool fullPath(const char* path, char* buffer, std::size_t size);
 
+// True for a path that names its place whatever the current directory
+// ("/home/...", "C:\...", "\\server\share").
+bool isAbsolutePath(const char* path);
+
+// True when a file or a directory has this name.
+bool pathExists(const char* path);
+
+// Makes the directory and those missing above it; true when it is there as
+// a directory afterwards.
+bool makeDirectories(const char* path);
+
+// Puts the file `from` in the place of `to` in one step, replacing what was
+// there: a reader of `to` sees the old file or the new one, never a part.
+bool replaceFile(const char* from, const char* to);
+
 }  // namespace marvek::platform

@@ -1,4 +1,5 @@
 // Files on POSIX systems (Linux).
+#include <errno.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,5 +49,31 @@ bool fullPath(const char* path, char* buffer, std::size_t size) {
     const char* separator = name[0] == '\0' || std::strcmp(resolved, "/") == 0 ? "" : "/";
     return std::snprintf(buffer, size, "%s%s%s", resolved, separator, name) < static_cast<int>(size);
 }
+
+bool isAbsolutePath(const char* path) { return path[0] == '/'; }
+
+bool pathExists(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0;
+}
+
+bool makeDirectories(const char* path) {
+    char partial[PATH_MAX];
+    std::size_t length = std::strlen(path);
+    if (length == 0 || length >= sizeof partial) return false;
+    std::memcpy(partial, path, length + 1);
+    // Each directory on the way, then the whole path.
+    for (std::size_t at = 1; at <= length; ++at) {
+        if (partial[at] != '/' && partial[at] != '\0') continue;
+        char kept = partial[at];
+        partial[at] = '\0';
+        if (mkdir(partial, 0777) != 0 && errno != EEXIST) return false;
+        partial[at] = kept;
+    }
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool replaceFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
 
 }  // namespace marvek::platform

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/file.h"
 #include "platform/handle.win32.h"
@@ -58,6 +59,47 @@ bool fullPath(const char* path, char* buffer, std::size_t size) {
     if (!toWide(path, widePath, WIDE_PATH_SIZE)) return false;
     DWORD length = GetFullPathNameW(widePath, static_cast<DWORD>(WIDE_PATH_SIZE), full, nullptr);
     return length > 0 && length < WIDE_PATH_SIZE && fromWide(full, buffer, size);
+}
+
+bool isAbsolutePath(const char* path) {
+    bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':';
+    return drive || path[0] == '\\' || path[0] == '/';
+}
+
+bool pathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool makeDirectories(const char* path) {
+    char partial[MAX_PATH];
+    std::size_t length = std::strlen(path);
+    if (length == 0 || length >= sizeof partial) return false;
+    std::memcpy(partial, path, length + 1);
+    // Each directory on the way, then the whole path; a drive ("C:") or a
+    // share's first parts cannot be made and need not be.
+    for (std::size_t at = 1; at <= length; ++at) {
+        if (partial[at] != '/' && partial[at] != '\\' && partial[at] != '\0') continue;
+        char kept = partial[at];
+        partial[at] = '\0';
+        if (!CreateDirectoryA(partial, nullptr)) {
+            DWORD error = GetLastError();
+            if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED && error != ERROR_INVALID_NAME) {
+                return false;
+            }
+        }
+        partial[at] = kept;
+    }
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A virus scanner or an indexer may hold a file just written for a moment:
+// a refusal for sharing is tried again a few times before it counts.
+bool replaceFile(const char* from, const char* to) {
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        DWORD error = GetLastError();
+        if (attempt == 4 || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)) return false;
+        Sleep(10);
+    }
 }
 
 }  // namespace marvek::platform

@@ -69,4 +69,14 @@ std::size_t utf8Prefix(std::string_view text, std::size_t limit) {
     return (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 ? end : limit;
 }
 
+bool isUtf8Text(std::string_view text) {
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return false;
+    }
+    Utf8Check check;
+    checkUtf8(check, text);
+    return endsAsUtf8(check);
+}
+
 }  // namespace marvek

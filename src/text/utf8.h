@@ -42,6 +42,10 @@ TextEncoding encodingOf(std::string_view bytes);
 // cuts no UTF-8 character (bytes that are not UTF-8 are taken as they are).
 std::size_t utf8Prefix(std::string_view text, std::size_t limit);
 
+// True when `text` is valid UTF-8 with no control character: a name that
+// can go into a file name and a record as it is.
+bool isUtf8Text(std::string_view text);
+
 inline constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 }  // namespace marvek

@@ -249,6 +249,55 @@ TEST_F(SettingsTest, ShowThinkingKey) {
     }
 }
 
+// RECORD_FOLDER: and PLAYER_NAME: act wherever they stand, lose their
+// quotes as USI_ENGINE: does, are echoed only when given, and name their
+// line when they name nothing.
+TEST_F(SettingsTest, RecordFolderAndPlayerNameKeys) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string folder;
+        std::string player;
+        std::string echo;     // the keys' echo lines
+        std::string warning;  // the start of the one warning, "" for none
+    };
+    const std::string human = DEFAULT_PLAYER_NAME;
+    const std::vector<Case> cases = {
+        {"absent", "MONITOR_INTERVAL:1000\n", "", human, "", ""},
+        {"a folder", "RECORD_FOLDER:records\r\n", "records", human, "set Record Folder to : records\n", ""},
+        {"quoted, with blanks", "RECORD_FOLDER: \"C:\\My Games\\kept\" \n", "C:\\My Games\\kept", human,
+         "set Record Folder to : C:\\My Games\\kept\n", ""},
+        {"inside the block, not sent", "COMMAND_BEGIN:\nRECORD_FOLDER:/tmp/k\nPLAYER_NAME:Taro\nCOMMAND_END:\n",
+         "/tmp/k", "Taro", "set Record Folder to : /tmp/k\nset Player Name to : Taro\n", ""},
+        {"a Japanese name", "PLAYER_NAME:\u7fbd\u751f \u592a\u90ce\n", "", "\u7fbd\u751f \u592a\u90ce",
+         "set Player Name to : \u7fbd\u751f \u592a\u90ce\n", ""},
+        {"an empty folder keeps nothing", "RECORD_FOLDER:records\nRECORD_FOLDER:  \n", "", human, "",
+         "line 2: RECORD_FOLDER: names no folder"},
+        {"an empty name keeps the default", "PLAYER_NAME:\"\"\n", "", human, "", "line 1: PLAYER_NAME: names no one"},
+        {"a Shift_JIS name keeps the default", "PLAYER_NAME:\x89\x48\x90\xb6\n", "", human, "",
+         "line 1: PLAYER_NAME: is not UTF-8 text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = std::make_unique<BridgeSettings>();
+        setDefaultSettings(*settings);
+        char console[4096];
+        SettingsConsole out{console, sizeof console};
+        parseSettings(*settings, c.file, out);
+        std::string err(console, out.used);
+        EXPECT_EQ(settings->recordFolder, c.folder);
+        EXPECT_EQ(settings->playerName, c.player);
+        // Never an engine command; the keys' lines after the usual echo.
+        EXPECT_EQ(settings->initCommand, std::string("new\n"));
+        EXPECT_TRUE(err.ends_with("set Init-Command to :\nnew\n" + c.echo)) << err;
+        if (c.warning.empty()) {
+            EXPECT_EQ(err.find("WARNING"), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err.rfind("WARNING: marvek.cfg " + c.warning, 0), 0u) << err;
+        }
+    }
+}
+
 TEST_F(SettingsTest, TooManyUsiOptionsKeepThoseThatFitAndWarnOnce) {
     std::string option = "USI_OPTION:" + std::string(990, 'n') + "=1\n";  // 993 bytes stored
     std::string file;
