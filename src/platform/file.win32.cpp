@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/file.h"
 #include "platform/handle.win32.h"
@@ -66,20 +67,22 @@ bool isAbsolutePath(const char* path) {
     return drive || path[0] == '\\' || path[0] == '/';
 }
 
-bool pathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool pathExists(const char* path) {
+    wchar_t widePath[WIDE_PATH_SIZE];
+    return toWide(path, widePath, WIDE_PATH_SIZE) && GetFileAttributesW(widePath) != INVALID_FILE_ATTRIBUTES;
+}
 
 bool makeDirectories(const char* path) {
-    char partial[MAX_PATH];
-    std::size_t length = std::strlen(path);
-    if (length == 0 || length >= sizeof partial) return false;
-    std::memcpy(partial, path, length + 1);
+    wchar_t partial[WIDE_PATH_SIZE];
+    if (path[0] == '\0' || !toWide(path, partial, WIDE_PATH_SIZE)) return false;
+    const std::size_t length = std::wcslen(partial);
     // Each directory on the way, then the whole path; a drive ("C:") or a
     // share's first parts cannot be made and need not be.
     for (std::size_t at = 1; at <= length; ++at) {
-        if (partial[at] != '/' && partial[at] != '\\' && partial[at] != '\0') continue;
-        char kept = partial[at];
-        partial[at] = '\0';
-        if (!CreateDirectoryA(partial, nullptr)) {
+        if (partial[at] != L'/' && partial[at] != L'\\' && partial[at] != L'\0') continue;
+        wchar_t kept = partial[at];
+        partial[at] = L'\0';
+        if (!CreateDirectoryW(partial, nullptr)) {
             DWORD error = GetLastError();
             if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED && error != ERROR_INVALID_NAME) {
                 return false;
@@ -87,15 +90,18 @@ bool makeDirectories(const char* path) {
         }
         partial[at] = kept;
     }
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = GetFileAttributesW(partial);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // A virus scanner or an indexer may hold a file just written for a moment:
 // a refusal for sharing is tried again a few times before it counts.
 bool replaceFile(const char* from, const char* to) {
+    wchar_t wideFrom[WIDE_PATH_SIZE];
+    wchar_t wideTo[WIDE_PATH_SIZE];
+    if (!toWide(from, wideFrom, WIDE_PATH_SIZE) || !toWide(to, wideTo, WIDE_PATH_SIZE)) return false;
     for (int attempt = 0;; ++attempt) {
-        if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        if (MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
         DWORD error = GetLastError();
         if (attempt == 4 || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)) return false;
         Sleep(10);
