@@ -90,6 +90,7 @@ void handleEngineOutput(BridgeContext& context, std::size_t count) {
     if (events.hasReply) {
         writeReplyFile(events.reply);
         context.wake.moveAwaited = false;
+        context.dialect->turnHandedToGui(context.session, engineLink(context));
     }
 }
 
