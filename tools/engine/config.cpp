@@ -169,6 +169,9 @@ constexpr Key KEYS[] = {
     {"binary_bytes", [](Config& c, std::string_view v, std::string& w) { return setCount(c.binaryBytes, v, w); }},
     {"ponder_moves", setPonderMoves},
     {"log_times", [](Config& c, std::string_view v, std::string& w) { return setBool(c.logTimes, v, w); }},
+    // How searches end (usi mode).
+    {"slow_searches", [](Config& c, std::string_view v, std::string& w) { return setInt(c.slowSearches, v, w); }},
+    {"silent_ponder_stop", [](Config& c, std::string_view v, std::string& w) { return setBool(c.silentPonderStop, v, w); }},
 };
 
 std::string envName(std::string_view key) {

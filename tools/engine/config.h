@@ -67,6 +67,9 @@ struct Config {
     // usi mode: the "ponder" part of the k-th answer from moves= ("" : none).
     std::vector<std::string> ponderMoves;
     bool logTimes = false;  // every received line also into standin.timed, with its time
+    // usi mode: how searches end, for the bridge's stops and ponders.
+    int slowSearches = -1;          // only the first N searches ("go", "go ponder") of a game take think_ms; -1: all
+    bool silentPonderStop = false;  // a ponder search ended by "stop" prints no bestmove
 };
 
 // Returns the value of an environment variable, or nullptr.
