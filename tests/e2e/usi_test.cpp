@@ -466,6 +466,55 @@ TEST_F(UsiTest, AnEngineThatMatesTheGuiIsToldItWonAtOnce) {
     EXPECT_EQ(countOf(err(), USI.resignedNotice), 0u) << err();
 }
 
+// A game driven to a declaration that holds: the engine (White) walks its
+// king into Black's camp taking what the GUI's side offers it (the GUI's
+// moves are only checked for their shape, so its pieces may go anywhere),
+// then drops ten pieces there and declares: 27 points, all Black's pieces
+// but its king in the camp or in hand.
+TEST_F(UsiTest, ADeclarationThatHoldsEndsTheGameAsTheEnginesWin) {
+    struct Ply {
+        const char* gui;
+        const char* engine;  // USI, and the reply the GUI gets
+        const char* reply;
+    };
+    const Ply plies[] = {
+        // The king down the 5-file, each square offered to it.
+        {"+5752FU", "5a5b", "-5152OU"}, {"+1953KY", "5b5c", "-5253OU"}, {"+9954KY", "5c5d", "-5354OU"},
+        {"+2955KE", "5d5e", "-5455OU"}, {"+8956KE", "5e5f", "-5556OU"}, {"+3957GI", "5f5g", "-5657OU"},
+        // Black's king steps aside; White's takes a pawn, then each piece
+        // put beside it.
+        {"+5995OU", "5g4g", "-5747OU"}, {"+1746FU", "4g4f", "-4746OU"}, {"+2747FU", "4f4g", "-4647OU"},
+        {"+3746FU", "4g4f", "-4746OU"}, {"+6747FU", "4f4g", "-4647OU"}, {"+7746FU", "4g4f", "-4746OU"},
+        {"+8747FU", "4f4g", "-4647OU"}, {"+9746FU", "4g4f", "-4746OU"}, {"+8847KA", "4f4g", "-4647OU"},
+        {"+2846HI", "4g4f", "-4746OU"}, {"+7947GI", "4f4g", "-4647OU"}, {"+4946KI", "4g4f", "-4746OU"},
+        {"+6947KI", "4f4g", "-4647OU"},
+        // Ten drops into the camp while Black's king paces.
+        {"+9596OU", "R*1i", "-0019HI"}, {"+9695OU", "B*2i", "-0029KA"}, {"+9596OU", "G*3i", "-0039KI"},
+        {"+9695OU", "G*5i", "-0059KI"}, {"+9596OU", "S*6i", "-0069GI"}, {"+9695OU", "S*7i", "-0079GI"},
+        {"+9596OU", "L*1g", "-0017KY"}, {"+9695OU", "L*2g", "-0027KY"}, {"+9596OU", "N*3g", "-0037KE"},
+        {"+9695OU", "N*5g", "-0057KE"},
+    };
+    std::string moves;
+    for (const Ply& ply : plies) moves += std::string(moves.empty() ? "" : ",") + ply.engine;
+    startUsi("moves=" + moves + "\nwin_after=" + std::to_string(std::size(plies) + 1) + "\n");
+    newGame();
+    for (const Ply& ply : plies) play(ply.gui, std::string(ply.reply) + "\r");
+    guiWrite(dir, "+9596OU\r\n");
+    // The notice may hold the bridge (a message box on Windows) until the
+    // end of the run acknowledges it.
+    ASSERT_TRUE(waitUntil([&] { return sent().ends_with("gameover win\n"); }, 10s)) << sent() << err();
+    exitBridge();
+    EXPECT_TRUE(sent().ends_with(std::string(GO) + "gameover win\nquit\n")) << sent();
+    EXPECT_EQ(countOf(sent(), "gameover"), 1u) << sent();
+    EXPECT_TRUE(recordMoves().ends_with("\n-0057KE\n+9596OU\n%KACHI\n")) << record();
+    EXPECT_NE(err().find("ENGINE DECLARED A WIN (entering king): Stand-in USI 1.0, White (-), wins by the 27/28-point "
+                         "rule with 27 points and 10 pieces in the enemy camp: %KACHI in game.csa."),
+              std::string::npos)
+        << err();
+    EXPECT_EQ(err().find("WARNING"), std::string::npos) << err();
+    EXPECT_EQ(reply(), "-0057KE\r");  // the GUI knows no reply for it
+}
+
 // A GUI move written while /NEW still waits for the engine's readyok: held
 // until "usinewgame" has gone and "/READY" is written, so that the engine's
 // move is the last word in command.b2g.
