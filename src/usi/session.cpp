@@ -437,9 +437,12 @@ void sendUsiResignation(UsiSession& session, EngineLink link) {
     // A game that has ended (the engine resigned, or mated the GUI's side)
     // takes the GUI's resignation without a word: it was told its end once.
     if (session.stage == UsiGameStage::Ended) return;
-    shogi::Side side = guiSide(session);
-    std::int64_t elapsedMs = side == session.game.board.toMove ? guiElapsedMs(session) : 0;
-    recordLine(session.record, "%TORYO", sideIndex(side), chargedSeconds(elapsedMs));
+    // Recorded once the game has begun (game.csa has no header before).
+    if (session.stage == UsiGameStage::Announced || session.game.plyCount > 0) {
+        shogi::Side side = guiSide(session);
+        std::int64_t elapsedMs = side == session.game.board.toMove ? guiElapsedMs(session) : 0;
+        recordLine(session.record, "%TORYO", sideIndex(side), chargedSeconds(elapsedMs));
+    }
     abandonSearch(session, link);
     endGame(session, link, UsiGameEnd::EngineWon, "gameover win\n");
 }

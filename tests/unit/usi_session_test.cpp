@@ -411,6 +411,11 @@ TEST_F(UsiTransitionTest, RunsOfEvents) {
          false,
          {{"<move +7776FU>", AFTER_7G7F}, {"<resign>", "stop\n"}, {"bestmove 3c3d\n", "gameover win\n"}},
          "+7776FU\n%TORYO\n"},
+        {"a resignation before any game: nothing to tell, nothing to record",
+         false,
+         true,
+         {{"<resign>", ""}, {"<move +7776FU>", ""}},  // the move refused: start a new game
+         ""},
         {"the engine resigns, then the GUI: one gameover",
          false,
          false,
