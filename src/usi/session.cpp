@@ -226,6 +226,7 @@ void playEngineMove(UsiSession& session, EngineLink link, std::string_view rest,
                  static_cast<int>(upTo(move, 64).size()), move.data(), reason, engine);
         return;
     }
+    // The engine's move is played: here, and nowhere else.
     playMove(session.game, parsed.move, elapsedMs);
     shogi::MoveText csa = shogi::csaMove(parsed.move, true);
     recordLine(session.record, csa.text, sideIndex(mover), chargedSeconds(elapsedMs));
@@ -485,7 +486,6 @@ void takeUsiOutput(UsiSession& session, EngineLink link, std::string_view chunk,
             return;
         }
         appendEngineLine(link.transcript, piece.raw);
-        // The one place where the engine's bestmove is taken.
         if (word == "bestmove") takeBestMove(session, link, rest, events);
     });
     flushTranscript(link.transcript);
