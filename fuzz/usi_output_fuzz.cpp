@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "shogi/legal.h"
 #include "usi/session.h"
 #include "shogi_play.h"
 #include "support.h"
@@ -86,7 +87,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 // What the GUI's side does before a read, as far as the session allows it
 // without a word on the console (a refusal is checked elsewhere).
 void act(UsiSession& session, EngineLink link, FuzzedDataProvider& input) {
-    const bool idle = session.search == UsiSearch::None && !session.game.over;
+    const bool idle = session.task == UsiTask::Idle && session.stage == UsiGameStage::Announced;
     switch (input.ConsumeIntegralInRange<int>(0, 7)) {
         case 0:
         case 1:
@@ -97,7 +98,7 @@ void act(UsiSession& session, EngineLink link, FuzzedDataProvider& input) {
             if (idle && session.game.plyCount < MAX_PLIES) {
                 shogi::Move move = fuzz::chooseMove(session.game.board, input);
                 sendUsiGuiMove(session, link, shogi::csaMove(move, true).text);
-                check(session.search == UsiSearch::Thinking, "a checked GUI move starts a search",
+                check(session.task == UsiTask::Searching, "a checked GUI move starts a search",
                       shogi::csaMove(move, true).text);
             }
             break;
@@ -115,33 +116,47 @@ struct Expected {
     int warnings = 0;
 };
 
+// The engine's task as the lines move it: a readyok answers an "isready",
+// the answer of a stopped search is dropped without a word, a search's
+// answer is played or is the engine's loss (a warning), and a bestmove that
+// answers nothing is named.
 Expected expect(const UsiSession& session, const std::vector<Piece>& completed) {
     Expected expected;
-    int discards = session.bestmovesToDiscard;
-    bool searching = session.search == UsiSearch::Thinking;
+    UsiTask task = session.task;
+    bool newGameOwed = session.owed.newGame;
     for (const Piece& piece : completed) {
-        std::string_view move;
-        if (!isBestmove(piece, move)) continue;
-        if (discards > 0) {
-            --discards;
+        if (isReadyok(piece)) {
+            if (task == UsiTask::Loading || task == UsiTask::Readying) task = UsiTask::Idle;
+            newGameOwed = false;
             continue;
         }
-        if (!searching) {
+        std::string_view move;
+        if (!isBestmove(piece, move)) continue;
+        if (task == UsiTask::Stopping) {
+            task = newGameOwed ? UsiTask::Readying : UsiTask::Idle;
+            continue;
+        }
+        if (task != UsiTask::Searching && task != UsiTask::Hurried) {
             ++expected.warnings;
             continue;
         }
-        searching = false;
+        task = UsiTask::Idle;
         if (move == "resign") continue;
         if (move == "win") {
             ++expected.warnings;
             continue;
         }
-        bool playable = shogi::parseUsiMove(session.game.board, move).ok() && session.game.plyCount < MAX_PLIES;
-        if (playable) {
-            expected.replyMove = move;
-        } else {
+        shogi::Board board = session.game.board;
+        shogi::MoveParse parsed = shogi::parseUsiMove(board, move);
+        bool playable = parsed.ok() && shogi::checkLegal(board, parsed.move) == shogi::Illegal::None &&
+                        session.game.plyCount < MAX_PLIES;
+        if (!playable) {
             ++expected.warnings;
+            continue;
         }
+        expected.replyMove = move;
+        shogi::applyMove(board, parsed.move);
+        if (shogi::isMated(board)) ++expected.warnings;  // the line that says so
     }
     return expected;
 }
@@ -182,15 +197,25 @@ std::string asWritten(std::string_view text) {
     return written;
 }
 
-// The transcript is the output, piece by piece, less every whole readyok
-// line, with each warning right after the bestmove line it is about.
+// A piece of the engine's output as the transcript keeps it: its line end,
+// LF or CR LF, written as one CR LF.
+std::string pieceAsWritten(std::string_view raw) {
+    if (!raw.ends_with('\n')) return asWritten(raw);
+    raw.remove_suffix(1);
+    if (raw.ends_with('\r')) raw.remove_suffix(1);
+    return asWritten(raw) + "\r\n";
+}
+
+// The transcript is the output, piece by piece (line ends as CR LF), less
+// every whole readyok line, with each warning right after the bestmove line
+// it is about.
 void checkTranscript(std::string_view transcript, const std::vector<Piece>& pieces,
                      const std::vector<std::string>& warnings, std::string_view output) {
     std::size_t at = 0;
     std::size_t warning = 0;
     for (const Piece& piece : pieces) {
         if (isReadyok(piece)) continue;
-        const std::string written = asWritten(piece.raw);
+        const std::string written = pieceAsWritten(piece.raw);
         check(transcript.substr(at, written.size()) == written, "the transcript holds every non-readyok piece",
               output);
         at += written.size();
@@ -220,7 +245,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EngineLink link{engine, transcript};
 
     resetGame(session->game, TimeControl{});
-    session->everReady = true;  // as after the first game's "readyok"
+    // As after the first game's "readyok" and "usinewgame".
+    session->task = UsiTask::Idle;
+    session->stage = UsiGameStage::Announced;
     const int plies = input.ConsumeIntegralInRange<int>(0, 40);
     for (int i = 0; i < plies && input.remaining_bytes() > 0; ++i) {
         check(playMove(session->game, fuzz::chooseMove(session->game.board, input), 0), "a chosen move is played");
@@ -234,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         act(*session, link, input);
         std::string read;
         const int kind = input.ConsumeIntegralInRange<int>(0, 7);
-        if (session->search == UsiSearch::Thinking && kind < 2) {
+        if (session->task == UsiTask::Searching && kind < 2) {
             // An engine's answer that can be played, so that replies are made
             // often (bytes alone seldom name a move the position allows).
             read = std::string("bestmove ") + shogi::usiMove(fuzz::chooseMove(session->game.board, input)).text +

@@ -77,6 +77,13 @@ void resign(void*, EngineLink link) { sendToEngine(link.channel, "%TORYO\n"); }
 
 bool readyForGame(const void*) { return true; }
 
+// The old engine keeps its own clock.
+void turnHandedToGui(void*, EngineLink) {}
+
+// The old engine writes game.csa itself: it is watched while a game the
+// engine was told of runs.
+bool watchesRecord(const void*, bool playing) { return playing; }
+
 void takeOutput(void* session, EngineLink link, std::string_view chunk, EngineEvents& events) {
     BonanzaSession& bonanza = of(session);
     events.hasReply = extractEngineMove(events.reply, chunk, bonanza.sideMark[0], bonanza.moveCarry) == 1;
@@ -114,8 +121,8 @@ bool thinking(const void*, ThinkingNow&) { return false; }
 // One read a cycle of at most a line buffer, waiting a bounded time for it.
 const Dialect BONANZA_DIALECT = {
     {1, ENGINE_READ_BOUND_MS},
-    start, stillAnswering, awaitsOutput, newGame, guiMove, requestMove, resign, readyForGame, takeOutput,
-    closingTranscript, quit, noticeText, check, thinking,
+    start, stillAnswering, awaitsOutput, newGame, guiMove, requestMove, resign, readyForGame, turnHandedToGui,
+    watchesRecord, takeOutput, closingTranscript, quit, noticeText, check, thinking,
 };
 
 }  // namespace marvek

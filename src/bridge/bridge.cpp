@@ -99,6 +99,7 @@ void handleEngineOutput(BridgeContext& context, std::size_t count) {
     if (events.hasReply) {
         writeReplyFile(events.reply);
         context.wake.moveAwaited = false;
+        context.dialect->turnHandedToGui(context.session, engineLink(context));
         // The relay first: the kept game after.
         keepEngineMove(context.keeper, events.reply[0], events.hasMoveReport ? &events.moveReport : nullptr);
     }

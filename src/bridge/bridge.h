@@ -39,8 +39,9 @@ void chooseEngineDialect(BridgeContext& context);
 // Turns one new GUI line (in context.work) into engine commands and state.
 void dispatchCommand(BridgeContext& context);
 
-// Watches game.csa according to the state: reports the end of a game while
-// Playing, and readiness while Initializing.
+// Watches game.csa according to the state: reports the engine's
+// resignation while a game runs (Playing, or Idle for a game begun without
+// "/NEW", as the dialect says), and readiness while Initializing.
 void watchGameRecord(BridgeContext& context);
 
 // Reads the engine's output as the dialect's read policy says, the first

@@ -80,7 +80,11 @@ void dispatchCommand(BridgeContext& context) {
 }
 
 void watchGameRecord(BridgeContext& context) {
-    if (context.state == BridgeState::Playing && scanGameRecord(context.watermark) == 1) {
+    // A game may run without "/NEW" (a GUI move first): the dialect says
+    // when the record is worth a look.
+    bool playing = context.state == BridgeState::Playing;
+    if ((playing || context.state == BridgeState::Idle) && context.dialect->watchesRecord(context.session, playing) &&
+        scanGameRecord(context.watermark) == 1) {
         char notice[LINE_BUFFER_SIZE];
         context.dialect->noticeText(context.session, EngineNotice::Resigned, notice, sizeof notice);
         clearThinking(context);
@@ -96,6 +100,7 @@ void watchGameRecord(BridgeContext& context) {
         std::fprintf(stderr, "READY.\n");
         context.state = BridgeState::Playing;
         context.watermark = 0;
+        context.dialect->turnHandedToGui(context.session, engineLink(context));
     }
 }
 

@@ -80,6 +80,12 @@ struct Dialect {
     void (*resign)(void* session, EngineLink link);
     // True once "/READY" may go to the GUI after a "/NEW".
     bool (*readyForGame)(const void* session);
+    // The engine's move or "/READY" has just been written into command.b2g:
+    // the GUI's turn begins.
+    void (*turnHandedToGui)(void* session, EngineLink link);
+    // Whether the record watch is to look in game.csa for the engine's
+    // resignation now; `playing`: the bridge is in its Playing state.
+    bool (*watchesRecord)(const void* session, bool playing);
     // One chunk of the engine's output (never empty).
     void (*takeOutput)(void* session, EngineLink link, std::string_view chunk, EngineEvents& events);
     // The transcript is about to be closed (at "/NEW" and at the end): what

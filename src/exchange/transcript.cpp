@@ -23,6 +23,14 @@ void appendTranscript(Transcript& transcript, std::string_view text) {
     if (transcript.file != nullptr && !text.empty()) writeText(transcript.file, text);
 }
 
+void appendEngineLine(Transcript& transcript, std::string_view raw) {
+    if (!raw.ends_with('\n')) return appendTranscript(transcript, raw);
+    std::string_view text = raw.substr(0, raw.size() - 1);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    appendTranscript(transcript, text);
+    appendTranscript(transcript, "\n");
+}
+
 void flushTranscript(Transcript& transcript) {
     if (transcript.file != nullptr) std::fflush(transcript.file);
 }

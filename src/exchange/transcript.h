@@ -29,6 +29,12 @@ void closeTranscript(Transcript& transcript);
 // write through.
 void appendTranscript(Transcript& transcript, std::string_view text);
 
+// Appends a piece of a USI engine's output as it came, but for its line
+// end: LF and CR LF alike are written CR LF, never CR CR LF. (The old
+// engine's output goes in through appendTranscript, byte for byte as it
+// always has.)
+void appendEngineLine(Transcript& transcript, std::string_view raw);
+
 // Writes through what was appended, so that a killed bridge or a closed
 // console loses nothing.
 void flushTranscript(Transcript& transcript);

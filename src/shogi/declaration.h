@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shogi/board.h"
+#include "shogi/legal.h"
 
 namespace marvek::shogi {
 
@@ -24,8 +25,5 @@ struct Declaration {
 // (the opponent's three nearest ranks) and not in check, at least ten other
 // pieces in the camp, and enough points.
 Declaration judgeDeclaration(const Board& board, Side side);
-
-// True when a piece of the other side could take `side`'s king.
-bool inCheck(const Board& board, Side side);
 
 }  // namespace marvek::shogi

@@ -26,6 +26,14 @@ void resign(void* session, EngineLink link) { sendUsiResignation(of(session), li
 
 bool readyForGame(const void* session) { return usiReadyForGame(*static_cast<const UsiSession*>(session)); }
 
+void turnHandedToGui(void* session, EngineLink link) { usiTurnHandedToGui(of(session), link); }
+
+// The bridge writes game.csa: it is looked at once it shows the engine's
+// loss, however the game began (a GUI move before any "/NEW" too).
+bool watchesRecord(const void* session, bool) {
+    return usiRecordShowsEnginesLoss(*static_cast<const UsiSession*>(session));
+}
+
 void takeOutput(void* session, EngineLink link, std::string_view chunk, EngineEvents& events) {
     takeUsiOutput(of(session), link, chunk, events);
 }
@@ -39,7 +47,10 @@ void quit(void* session, EngineLink link) { quitUsiEngine(of(session), link); }
 void noticeText(const void* session, EngineNotice notice, char* text, std::size_t size) {
     const UsiSession& usi = *static_cast<const UsiSession*>(session);
     const char* name = usi.record.engineName;
-    if (notice == EngineNotice::Resigned) {
+    if (notice == EngineNotice::Resigned && usi.endReason[0] != '\0') {
+        // A loss the engine did not choose: the notice says why.
+        formatInto(text, size, "%s LOSES: %s.", name, usi.endReason);
+    } else if (notice == EngineNotice::Resigned) {
         formatInto(text, size, "%s RESIGNED.", name);
     } else if (usi.startFailure[0] != '\0') {
         // An engine that never got ready: the notice says why and what to do.
@@ -68,8 +79,8 @@ bool thinking(const void* session, ThinkingNow& now) {
 // cycle's wait watches the output while it is awaited.
 const Dialect USI_DIALECT = {
     {USI_READS_PER_CYCLE, 0},
-    start, stillAnswering, awaitsOutput, newGame, guiMove, requestMove, resign, readyForGame, takeOutput,
-    closingTranscript, quit, noticeText, check, thinking,
+    start, stillAnswering, awaitsOutput, newGame, guiMove, requestMove, resign, readyForGame, turnHandedToGui,
+    watchesRecord, takeOutput, closingTranscript, quit, noticeText, check, thinking,
 };
 
 }  // namespace marvek

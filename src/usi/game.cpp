@@ -26,7 +26,6 @@ void resetGame(UsiGame& game, const TimeControl& timeControl) {
     game.plyCount = 0;
     game.timeControl = timeControl;
     game.remainingMs[0] = game.remainingMs[1] = timeControl.mainMs;
-    game.over = false;
 }
 
 bool parseLimitTime(std::string_view line, TimeControl& timeControl) {
@@ -43,11 +42,14 @@ bool parseLimitTime(std::string_view line, TimeControl& timeControl) {
     return true;
 }
 
+std::int64_t chargedSeconds(std::int64_t elapsedMs) { return elapsedMs <= 0 ? 0 : elapsedMs / 1000; }
+
 bool playMove(UsiGame& game, const shogi::Move& move, std::int64_t elapsedMs) {
     if (game.plyCount >= MAX_PLIES || !shogi::applyMove(game.board, move)) return false;
     game.plies[game.plyCount++] = shogi::usiMove(move);
     std::int64_t& remaining = game.remainingMs[sideIndex(move.side)];
-    remaining = elapsedMs >= remaining ? 0 : remaining - elapsedMs;
+    const std::int64_t charged = chargedSeconds(elapsedMs) * 1000;
+    remaining = charged >= remaining ? 0 : remaining - charged;
     return true;
 }
 

@@ -33,7 +33,6 @@ struct UsiGame {
     int plyCount = 0;
     TimeControl timeControl;
     std::int64_t remainingMs[2] = {};  // main time left, Black then White
-    bool over = false;                 // a resignation or a declared win ended it
 };
 
 // The start position, no plies, both clocks full.
@@ -43,9 +42,15 @@ void resetGame(UsiGame& game, const TimeControl& timeControl);
 // line is no such command or its numbers are unusable.
 bool parseLimitTime(std::string_view line, TimeControl& timeControl);
 
+// The whole seconds a move that took `elapsedMs` is charged, rounded down as
+// game.csa writes them: the clocks that "go" sends run on the same seconds,
+// so that the two never disagree.
+std::int64_t chargedSeconds(std::int64_t elapsedMs);
+
 // Plays a move checked against game.board (shogi::parseCsaMove,
-// shogi::parseUsiMove) and charges its mover `elapsedMs` of main time.
-// False, and nothing changes, when the game has no room for another ply.
+// shogi::parseUsiMove) and charges its mover chargedSeconds(elapsedMs) of
+// main time. False, and nothing changes, when the game has no room for
+// another ply.
 bool playMove(UsiGame& game, const shogi::Move& move, std::int64_t elapsedMs);
 
 // "position startpos moves ...\n" (or "position startpos\n") for the game.

@@ -47,7 +47,7 @@ UsiStartFailure awaitUsiok(EngineLink link, LineCarry& lines, UsiHello& hello) {
         bool ended = false;
         std::size_t count = readFromEngineWithin(link.channel, chunk, static_cast<int>(left), ended);
         forEachLine(lines, std::string_view(chunk, count), [&](const EngineLine& piece) {
-            appendTranscript(link.transcript, piece.raw);
+            appendEngineLine(link.transcript, piece.raw);
             if (piece.whole && !usiok) takeHelloLine(hello, piece.line, usiok);
         });
         flushTranscript(link.transcript);
@@ -76,7 +76,7 @@ UsiStartFailure awaitReadyok(EngineLink link, LineCarry& lines, UsiLoad& load) {
                 readyok = true;
                 return;
             }
-            appendTranscript(link.transcript, piece.raw);
+            appendEngineLine(link.transcript, piece.raw);
             if (readyok || !piece.whole) return;
             ++load.lines;
             if (word.empty()) return;

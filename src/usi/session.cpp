@@ -8,6 +8,7 @@
 #include "platform/notice.h"
 #include "platform/process.h"
 #include "shogi/declaration.h"
+#include "shogi/legal.h"
 #include "text/text_file.h"
 #include "text/words.h"
 #include "usi/command_block.h"
@@ -30,10 +31,13 @@ std::int64_t timeForMove(const UsiGame& game) {
     return game.remainingMs[sideIndex(game.board.toMove)] + game.timeControl.byoyomiMs;
 }
 
+bool thinking(UsiTask task) { return task == UsiTask::Searching || task == UsiTask::Hurried; }
+
+// --- the engine's task --------------------------------------------------------
+
 void startClock(UsiSession& session) {
     session.searchStartMs = now();
-    session.searchDeadlineMs = session.searchStartMs + timeForMove(session.game) + USI_SEARCH_GRACE_MS;
-    session.stopSent = false;
+    session.deadlineMs = session.searchStartMs + timeForMove(session.game) + USI_SEARCH_GRACE_MS;
 }
 
 // Sends the whole game and a "go" for the side to move.
@@ -42,7 +46,8 @@ void startSearch(UsiSession& session, EngineLink link) {
     send(link, session.command);
     formatGo(session.game, session.command, sizeof session.command);
     send(link, session.command);
-    session.search = UsiSearch::Thinking;
+    session.task = UsiTask::Searching;
+    session.owed.search = false;
     startClock(session);
     beginThinking(session.thinking, session.game, nullptr, session.searchStartMs);
 }
@@ -58,62 +63,96 @@ void startPonder(UsiSession& session, EngineLink link, std::string_view move) {
     send(link, session.command);
     formatGo(session.game, session.command, sizeof session.command, true);
     send(link, session.command);
-    session.search = UsiSearch::Pondering;
+    session.task = UsiTask::Pondering;
     beginThinking(session.thinking, session.game, &parsed.move, now());
 }
 
-// A search whose answer the game no longer wants is stopped, and its
-// "bestmove" will be dropped.
+// A search or ponder search the game no longer wants is stopped, whatever
+// came before (a search stopped at its deadline was told already), and its
+// bestmove will be dropped.
 void abandonSearch(UsiSession& session, EngineLink link) {
-    if (session.search == UsiSearch::None) return;
-    if (!session.stopSent) send(link, "stop\n");
-    session.search = UsiSearch::None;
-    ++session.bestmovesToDiscard;
-}
-
-// The engine is asked "isready" before it first plays, and waited for.
-void askReady(UsiSession& session, EngineLink link) {
-    if (session.readyAwaited) return;
-    send(link, "isready\n");
-    session.readyAwaited = true;
-    session.lastOutputMs = now();
-}
-
-void announceGame(UsiSession& session, EngineLink link) {
-    send(link, "usinewgame\n");
-    session.gameAnnounced = true;
-    session.guiClockStartMs = now();
-}
-
-// A search asked for before the engine was ever ready waits for its readyok.
-void searchWhenReady(UsiSession& session, EngineLink link) {
-    if (session.everReady) {
-        startSearch(session, link);
-        return;
+    std::int64_t bound = now() + USI_STOPPED_ANSWER_MS;
+    switch (session.task) {
+        case UsiTask::Searching:
+        case UsiTask::Pondering:
+            send(link, "stop\n");
+            session.deadlineMs = bound;
+            break;
+        case UsiTask::Hurried:
+            session.deadlineMs = std::min(session.deadlineMs, bound);
+            break;
+        default:
+            return;
     }
-    askReady(session, link);
-    session.searchOnReady = true;
+    session.task = UsiTask::Stopping;
+}
+
+// Whatever waited goes to the engine once it owes nothing: the end of the
+// last game, then a new game announced ("isready" first, "usinewgame" on
+// its answer), then the search, which after "/NEW" also waits for "/READY".
+void advance(UsiSession& session, EngineLink link) {
+    if (session.task != UsiTask::Unready && session.task != UsiTask::Idle) return;
+    UsiOwed& owed = session.owed;
+    if (owed.gameover != nullptr) {
+        send(link, owed.gameover);
+        owed.gameover = nullptr;
+    }
+    if (session.stage == UsiGameStage::Set && (owed.newGame || owed.search)) {
+        if (!session.readied) {
+            send(link, "isready\n");
+            session.task = session.task == UsiTask::Unready ? UsiTask::Loading : UsiTask::Readying;
+            session.lastOutputMs = now();
+            return;
+        }
+        send(link, "usinewgame\n");
+        session.stage = UsiGameStage::Announced;
+        session.readyToGui = owed.newGame;
+        owed.newGame = false;
+    }
+    if (owed.search && session.stage == UsiGameStage::Announced && !session.readyToGui) startSearch(session, link);
 }
 
 void takeReadyok(UsiSession& session, EngineLink link) {
-    if (!session.readyAwaited) return;
-    session.readyAwaited = false;
-    session.everReady = true;
-    if (session.newGameOnReady || (session.searchOnReady && !session.gameAnnounced)) {
-        session.newGameOnReady = false;
-        announceGame(session, link);
-    }
-    if (session.searchOnReady) {
-        session.searchOnReady = false;
-        startSearch(session, link);
-    }
+    if (session.task != UsiTask::Loading && session.task != UsiTask::Readying) return;
+    session.task = UsiTask::Idle;
+    session.readied = true;
+    advance(session, link);
 }
 
-void endGame(UsiSession& session, EngineLink link, const char* recordText, const char* gameover, std::int64_t seconds,
-             shogi::Side mover) {
-    recordLine(session.record, recordText, sideIndex(mover), seconds);
-    session.game.over = true;
-    send(link, gameover);
+// --- the game -----------------------------------------------------------------
+
+// The game ends once: an engine told of it is told how, now or, while it
+// answers a stop, after that answer.
+void endGame(UsiSession& session, EngineLink link, UsiGameEnd end, const char* gameover) {
+    bool announced = session.stage == UsiGameStage::Announced;
+    session.stage = UsiGameStage::Ended;
+    session.end = end;
+    session.owed.search = false;
+    session.owed.newGame = false;
+    session.readyToGui = false;
+    if (!announced) return;
+    session.owed.gameover = gameover;
+    advance(session, link);
+}
+
+// The engine's loss by its own move: "%TORYO" in game.csa, which the record
+// watch shows the GUI as a resignation.
+void engineLoses(UsiSession& session, EngineLink link, shogi::Side mover, std::int64_t elapsedMs) {
+    recordLine(session.record, "%TORYO", sideIndex(mover), chargedSeconds(elapsedMs));
+    endGame(session, link, UsiGameEnd::EngineLost, "gameover lose\n");
+}
+
+// The side whose turn the GUI plays: the engine's opponent while it is to
+// move, else the side to move.
+shogi::Side guiSide(const UsiSession& session) {
+    bool engineToMove = thinking(session.task) || session.owed.search;
+    shogi::Side toMove = session.game.board.toMove;
+    return engineToMove ? shogi::opponent(toMove) : toMove;
+}
+
+// The GUI's time on this turn; nothing before its turn was handed to it.
+std::int64_t guiElapsedMs(const UsiSession& session) {
+    return session.guiClockStartMs < 0 ? 0 : now() - session.guiClockStartMs;
 }
 
 // "bestmove win": the bridge judges the declaration on its own position,
@@ -129,7 +168,8 @@ void takeDeclaration(UsiSession& session, EngineLink link, std::int64_t elapsedM
     }
     const char* engine = session.record.engineName;
     if (declaration.holds) {
-        endGame(session, link, "%KACHI", "gameover win\n", elapsedMs / 1000, mover);
+        recordLine(session.record, "%KACHI", sideIndex(mover), chargedSeconds(elapsedMs));
+        endGame(session, link, UsiGameEnd::EngineWon, "gameover win\n");
         tellUser(link.transcript,
                  "ENGINE DECLARED A WIN (entering king): %s, %s, wins by the 27/28-point rule with %d points and %d "
                  "pieces in the enemy camp: %%KACHI in game.csa. Start a new game with /NEW.\n",
@@ -142,55 +182,93 @@ void takeDeclaration(UsiSession& session, EngineLink link, std::int64_t elapsedM
         platform::showNotice(notice, "ENGINE DECLARED A WIN");
         return;
     }
-    endGame(session, link, "%TORYO", "gameover lose\n", elapsedMs / 1000, mover);
+    std::snprintf(session.endReason, sizeof session.endReason, "it declared a win it does not have (%s)",
+                  declaration.missing);
+    engineLoses(session, link, mover, elapsedMs);
     tellUser(link.transcript,
              "WARNING: %s declared a win it does not have (%s: %d points, %d pieces in the enemy camp); it loses "
              "as if it had resigned\n",
              engine, declaration.missing, declaration.points, declaration.piecesInCamp);
 }
 
-void takeBestMove(UsiSession& session, EngineLink link, std::string_view rest, EngineEvents& events) {
+// Why the engine's move cannot be played here; nullptr when it can.
+const char* unplayable(const UsiSession& session, std::string_view move, shogi::MoveParse& parsed) {
+    if (move.empty()) return "no move given";
+    if (move == "0000" || move == "(none)") return "no move at all: the engine has none to give";
+    parsed = shogi::parseUsiMove(session.game.board, move);
+    if (!parsed.ok()) return parsed.reason;
+    shogi::Illegal illegal = shogi::checkLegal(session.game.board, parsed.move);
+    if (illegal != shogi::Illegal::None) return shogi::illegalReason(illegal);
+    if (session.game.plyCount >= MAX_PLIES) return "the game has reached its last ply";
+    return nullptr;
+}
+
+// A move of the game: played, recorded and handed to the GUI; one that
+// cannot be played, or none, is the engine's loss.
+void playEngineMove(UsiSession& session, EngineLink link, std::string_view rest, EngineEvents& events) {
     std::string_view after;
     std::string_view move = firstWord(rest, after);
-    if (session.bestmovesToDiscard > 0) {
-        --session.bestmovesToDiscard;
-        return;
-    }
-    if (session.search != UsiSearch::Thinking) {
-        tellUser(link.transcript, "WARNING: the engine's \"bestmove %.*s\" answers no \"go\"; it is not relayed to the GUI\n",
-                 static_cast<int>(upTo(move, 64).size()), move.data());
-        session.search = UsiSearch::None;
-        return;
-    }
-    session.search = UsiSearch::None;
-    std::int64_t readMs = now();
-    std::int64_t elapsedMs = readMs - session.searchStartMs;
+    std::int64_t elapsedMs = now() - session.searchStartMs;
     shogi::Side mover = session.game.board.toMove;
+    const char* engine = session.record.engineName;
     if (move == "resign") {
-        // The record watch tells the GUI of a resignation as it does for the
-        // old engine.
-        endGame(session, link, "%TORYO", "gameover lose\n", elapsedMs / 1000, mover);
+        engineLoses(session, link, mover, elapsedMs);
         return;
     }
     if (move == "win") {
         takeDeclaration(session, link, elapsedMs);
         return;
     }
-    shogi::MoveParse parsed = shogi::parseUsiMove(session.game.board, move);
-    if (!parsed.ok() || !playMove(session.game, parsed.move, elapsedMs)) {
-        tellUser(link.transcript, "WARNING: the engine's \"bestmove %.*s\" cannot be played here (%s); it is not relayed to the GUI\n",
-                 static_cast<int>(upTo(move, 64).size()), move.data(),
-                 parsed.ok() ? "the game is too long" : parsed.reason);
+    shogi::MoveParse parsed;
+    const char* reason = unplayable(session, move, parsed);
+    if (reason != nullptr) {
+        std::snprintf(session.endReason, sizeof session.endReason, "its \"bestmove %.*s\" cannot be played (%s)",
+                      static_cast<int>(upTo(move, 64).size()), move.data(), reason);
+        engineLoses(session, link, mover, elapsedMs);
+        tellUser(link.transcript,
+                 "WARNING: the engine's \"bestmove %.*s\" cannot be played here (%s); %s loses as if it had resigned\n",
+                 static_cast<int>(upTo(move, 64).size()), move.data(), reason, engine);
         return;
     }
+    // The engine's move is played: here, and nowhere else.
+    playMove(session.game, parsed.move, elapsedMs);
     shogi::MoveText csa = shogi::csaMove(parsed.move, true);
-    recordLine(session.record, csa.text, sideIndex(mover), elapsedMs / 1000);
+    recordLine(session.record, csa.text, sideIndex(mover), chargedSeconds(elapsedMs));
     std::snprintf(events.reply, sizeof events.reply, "%s\r", csa.text);
     events.hasReply = true;
     reportPlayedMove(session.thinking, parsed.move, session.game.plyCount, elapsedMs, events);
-    session.guiClockStartMs = readMs;
+    if (shogi::isMated(session.game.board)) {
+        recordLine(session.record, "%TSUMI", sideIndex(session.game.board.toMove), 0);
+        endGame(session, link, UsiGameEnd::EngineWon, "gameover win\n");
+        tellUser(link.transcript, "%s (%s) has mated the GUI's side: %%TSUMI in game.csa. Start a new game with /NEW.\n",
+                 engine, sideName(mover));
+        return;
+    }
     std::string_view ponderRest;
     if (session.ponder && firstWord(after, ponderRest) == "ponder") startPonder(session, link, firstWord(ponderRest, ponderRest));
+}
+
+void takeBestMove(UsiSession& session, EngineLink link, std::string_view rest, EngineEvents& events) {
+    switch (session.task) {
+        case UsiTask::Stopping:
+            // The answer of a search the game no longer wanted.
+            session.task = UsiTask::Idle;
+            advance(session, link);
+            return;
+        case UsiTask::Searching:
+        case UsiTask::Hurried:
+            session.task = UsiTask::Idle;
+            playEngineMove(session, link, rest, events);
+            return;
+        default: {
+            std::string_view after;
+            std::string_view move = firstWord(rest, after);
+            tellUser(link.transcript,
+                     "WARNING: the engine's \"bestmove %.*s\" answers no \"go\"; it is not relayed to the GUI\n",
+                     static_cast<int>(upTo(move, 64).size()), move.data());
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -206,47 +284,75 @@ bool startUsiEngine(UsiSession& session, EngineLink link, const BridgeSettings& 
     sendUsiOptions(link, session.options);
     resetGame(session.game, session.timeControl);
     startRecord(session.record);
-    session.guiClockStartMs = now();
-    session.lastOutputMs = session.guiClockStartMs;
+    session.lastOutputMs = now();
     return true;
 }
 
 bool checkUsiEngine(UsiSession& session, EngineLink link, bool ended) {
     const char* engine = session.record.engineName;
     std::int64_t at = now();
-    bool loadFailed = ended || (session.readyAwaited && at - session.lastOutputMs > USI_READY_SILENCE_MS);
-    if (loadFailed && !session.everReady) {
+    bool owesReadyok = session.task == UsiTask::Loading || session.task == UsiTask::Readying;
+    bool silent = owesReadyok && at - session.lastOutputMs > USI_READY_SILENCE_MS;
+    bool neverReady = session.task == UsiTask::Unready || session.task == UsiTask::Loading;
+    if ((ended || silent) && neverReady) {
+        session.task = UsiTask::Gone;
         failFirstLoad(link, ended ? UsiStartFailure::EndedBeforeReadyok : UsiStartFailure::NoReadyok, session.options,
                       session.startFailure, sizeof session.startFailure);
         return false;
     }
     if (ended) {
+        session.task = UsiTask::Gone;
         // Not in the transcript: a last line the engine left unended goes
         // there first, at the shutdown.
         platform::tellConsole(stderr, "ERROR: %s has ended (its output is closed)\n", engine);
         return false;
     }
-    if (session.readyAwaited && at - session.lastOutputMs > USI_READY_SILENCE_MS) {
+    if (silent) {
+        session.task = UsiTask::Gone;
         tellUser(link.transcript, "ERROR: %s has not answered \"isready\" with \"readyok\" and printed nothing for %lld s\n",
                  engine, static_cast<long long>(USI_READY_SILENCE_MS / 1000));
         return false;
     }
-    if (session.search != UsiSearch::Thinking || at <= session.searchDeadlineMs) return true;
-    if (!session.stopSent) {
-        send(link, "stop\n");
-        session.stopSent = true;
-        session.searchDeadlineMs = at + USI_SEARCH_GRACE_MS;
-        tellUser(link.transcript, "WARNING: %s is still thinking %lld s past the time its clock gave it; sent \"stop\"\n",
-                 engine, static_cast<long long>(USI_SEARCH_GRACE_MS / 1000));
-        return true;
+    if (at <= session.deadlineMs) return true;
+    switch (session.task) {
+        case UsiTask::Searching:
+            send(link, "stop\n");
+            session.task = UsiTask::Hurried;
+            session.deadlineMs = at + USI_SEARCH_GRACE_MS;
+            tellUser(link.transcript, "WARNING: %s is still thinking %lld s past the time its clock gave it; sent \"stop\"\n",
+                     engine, static_cast<long long>(USI_SEARCH_GRACE_MS / 1000));
+            return true;
+        case UsiTask::Hurried:
+            session.task = UsiTask::Gone;
+            tellUser(link.transcript, "ERROR: %s did not answer \"stop\" with a bestmove within %lld s\n", engine,
+                     static_cast<long long>(USI_SEARCH_GRACE_MS / 1000));
+            return false;
+        case UsiTask::Stopping:
+            // Some engines give no bestmove for a stopped ponder search: the
+            // game goes on, and no later move is taken for that answer.
+            tellUser(link.transcript,
+                     "WARNING: %s gave no bestmove for its stopped search within %lld s; the game goes on without it\n",
+                     engine, static_cast<long long>(USI_STOPPED_ANSWER_MS / 1000));
+            session.task = UsiTask::Idle;
+            advance(session, link);
+            return true;
+        default:
+            return true;
     }
-    tellUser(link.transcript, "ERROR: %s did not answer \"stop\" with a bestmove within %lld s\n", engine,
-             static_cast<long long>(USI_SEARCH_GRACE_MS / 1000));
-    return false;
 }
 
 bool usiAwaitsOutput(const UsiSession& session) {
-    return session.search != UsiSearch::None || session.readyAwaited || session.bestmovesToDiscard > 0;
+    switch (session.task) {
+        case UsiTask::Loading:
+        case UsiTask::Readying:
+        case UsiTask::Searching:
+        case UsiTask::Hurried:
+        case UsiTask::Pondering:
+        case UsiTask::Stopping:
+            return true;
+        default:
+            return false;
+    }
 }
 
 void sendUsiGuiMove(UsiSession& session, EngineLink link, std::string_view line) {
@@ -256,9 +362,9 @@ void sendUsiGuiMove(UsiSession& session, EngineLink link, std::string_view line)
     if (line.size() == 1) return;
     const char* reason = nullptr;
     shogi::MoveParse parsed;
-    if (session.game.over) {
+    if (session.stage == UsiGameStage::Ended) {
         reason = "the game is over; start a new one with /NEW";
-    } else if (session.search == UsiSearch::Thinking || session.searchOnReady) {
+    } else if (thinking(session.task) || session.owed.search) {
         reason = "the engine is still thinking about its move";
     } else {
         parsed = shogi::parseCsaMove(session.game.board, line);
@@ -267,8 +373,8 @@ void sendUsiGuiMove(UsiSession& session, EngineLink link, std::string_view line)
         }
         if (!parsed.ok()) reason = parsed.reason;
     }
-    std::int64_t at = now();
-    if (reason == nullptr && !playMove(session.game, parsed.move, at - session.guiClockStartMs)) {
+    std::int64_t elapsedMs = guiElapsedMs(session);
+    if (reason == nullptr && !playMove(session.game, parsed.move, elapsedMs)) {
         reason = "the game is too long to go on";
     }
     if (reason != nullptr) {
@@ -277,50 +383,74 @@ void sendUsiGuiMove(UsiSession& session, EngineLink link, std::string_view line)
         return;
     }
     shogi::MoveText csa = shogi::csaMove(parsed.move, true);
-    recordLine(session.record, csa.text, sideIndex(parsed.move.side), (at - session.guiClockStartMs) / 1000);
-    if (session.search == UsiSearch::Pondering) {
+    recordLine(session.record, csa.text, sideIndex(parsed.move.side), chargedSeconds(elapsedMs));
+    if (session.task == UsiTask::Pondering) {
         if (std::strcmp(shogi::usiMove(parsed.move).text, session.ponderMove.text) == 0) {
             // The engine has been thinking on this very move: its time starts now.
             send(link, "ponderhit\n");
-            session.search = UsiSearch::Thinking;
+            session.task = UsiTask::Searching;
             startClock(session);
             return;
         }
         abandonSearch(session, link);
     }
-    searchWhenReady(session, link);
+    session.owed.search = true;
+    advance(session, link);
 }
 
 void sendUsiMoveRequest(UsiSession& session, EngineLink link) {
-    if (session.search == UsiSearch::Thinking || session.searchOnReady || session.game.over) {
+    bool over = session.stage == UsiGameStage::Ended;
+    if (over || thinking(session.task) || session.owed.search) {
         tellUser(link.transcript, "WARNING: /MOVE is not sent to the engine: %s\n",
-                 session.game.over ? "the game is over; start a new one with /NEW" : "it is thinking already");
+                 over ? "the game is over; start a new one with /NEW" : "it is thinking already");
         return;
     }
     abandonSearch(session, link);
-    searchWhenReady(session, link);
+    session.owed.search = true;
+    advance(session, link);
 }
 
 void sendUsiResignation(UsiSession& session, EngineLink link) {
+    // A game that has ended (the engine resigned, or mated the GUI's side)
+    // takes the GUI's resignation without a word: it was told its end once.
+    if (session.stage == UsiGameStage::Ended) return;
+    // Recorded once the game has begun (game.csa has no header before).
+    if (session.stage == UsiGameStage::Announced || session.game.plyCount > 0) {
+        shogi::Side side = guiSide(session);
+        std::int64_t elapsedMs = side == session.game.board.toMove ? guiElapsedMs(session) : 0;
+        recordLine(session.record, "%TORYO", sideIndex(side), chargedSeconds(elapsedMs));
+    }
     abandonSearch(session, link);
-    session.searchOnReady = false;
-    send(link, "gameover win\n");
-    session.game.over = true;
+    endGame(session, link, UsiGameEnd::EngineWon, "gameover win\n");
 }
 
 void sendUsiNewGame(UsiSession& session, EngineLink link) {
     abandonSearch(session, link);
-    session.searchOnReady = false;
     // A game the GUI left for a new one ends undecided.
-    if (session.gameAnnounced && !session.game.over) send(link, "gameover draw\n");
-    session.gameAnnounced = false;
+    if (session.stage == UsiGameStage::Announced) session.owed.gameover = "gameover draw\n";
+    session.stage = UsiGameStage::Set;
+    session.end = UsiGameEnd::None;
+    session.readied = false;
+    session.readyToGui = false;
+    session.owed.search = false;
+    session.owed.newGame = true;
+    session.guiClockStartMs = -1;
+    session.endReason[0] = '\0';
     resetGame(session.game, session.timeControl);
     startRecord(session.record);
-    askReady(session, link);
-    session.newGameOnReady = true;
+    advance(session, link);
 }
 
-bool usiReadyForGame(const UsiSession& session) { return !session.newGameOnReady; }
+bool usiReadyForGame(const UsiSession& session) { return !session.owed.newGame; }
+
+void usiTurnHandedToGui(UsiSession& session, EngineLink link) {
+    session.guiClockStartMs = now();
+    if (!session.readyToGui) return;
+    session.readyToGui = false;
+    advance(session, link);
+}
+
+bool usiRecordShowsEnginesLoss(const UsiSession& session) { return session.end == UsiGameEnd::EngineLost; }
 
 void takeUsiOutput(UsiSession& session, EngineLink link, std::string_view chunk, EngineEvents& events) {
     session.lastOutputMs = now();
@@ -331,9 +461,9 @@ void takeUsiOutput(UsiSession& session, EngineLink link, std::string_view chunk,
             takeReadyok(session, link);
             return;
         }
-        appendTranscript(link.transcript, piece.raw);
+        appendEngineLine(link.transcript, piece.raw);
         // A stopped search's lines, before the bestmove that is dropped, are not the running one's.
-        if (word == "info" && session.search != UsiSearch::None && session.bestmovesToDiscard == 0) {
+        if (word == "info" && (thinking(session.task) || session.task == UsiTask::Pondering)) {
             takeInfoLine(session.thinking.view, rest);
         }
         if (word == "bestmove") takeBestMove(session, link, rest, events);
@@ -342,9 +472,14 @@ void takeUsiOutput(UsiSession& session, EngineLink link, std::string_view chunk,
 }
 
 void quitUsiEngine(UsiSession& session, EngineLink link) {
-    abandonSearch(session, link);
+    if (session.task != UsiTask::Gone) {
+        abandonSearch(session, link);
+        if (session.owed.gameover != nullptr) send(link, session.owed.gameover);
+        // A game left at the end of the run ends undecided.
+        if (session.stage == UsiGameStage::Announced) send(link, "gameover draw\n");
+    }
     send(link, "quit\n");
-    flushLines(session.lines, [&](const EngineLine& piece) { appendTranscript(link.transcript, piece.raw); });
+    flushLines(session.lines, [&](const EngineLine& piece) { appendEngineLine(link.transcript, piece.raw); });
     flushTranscript(link.transcript);
     closeRecord(session.record);
 }

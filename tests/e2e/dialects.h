@@ -25,7 +25,7 @@ struct EngineDialect {
     std::string_view echo;        // the settings in force, on stderr
     std::size_t commandWords;     // the engine's command line, program included
     std::string_view recordHeader;
-    std::string_view startTranscript;  // what the engine says at its start, its lines ended by CR LF
+    std::string_view startTranscript;  // what the engine says at its start, as the transcript keeps it
     std::string_view resignedNotice;   // on stderr when the record shows the engine's resignation
     std::string_view noResponseNotice;
 };
@@ -80,10 +80,10 @@ inline constexpr EngineDialect USI = {
     "set USI Option to : USI_Hash=16\n",
     1,
     "'Stand-in USI 1.0\n$START_TIME:",
-    "id name Stand-in USI 1.0\r\r\n"
-    "id author marvek tests\r\r\n"
-    "option name Skill Level type spin default 20 min -20 max 20\r\r\n"
-    "usiok\r\r\n",
+    "id name Stand-in USI 1.0\r\n"
+    "id author marvek tests\r\n"
+    "option name Skill Level type spin default 20 min -20 max 20\r\n"
+    "usiok\r\n",
     // A USI engine is named by its "id name".
     "Stand-in USI 1.0 RESIGNED.\n",
     "ERROR: No response from Stand-in USI 1.0.",

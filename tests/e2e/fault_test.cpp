@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "move3334FU\r\r\ninfo tt 000:01\r\r\nmove8384FU\rpon"},
         // Its last line, without a line feed, goes into the transcript as it is.
         EngineEndsRow{"usi_mid_game", &USI, "moves=3c3d\nexit_after_gui_moves=2\nexit_text=info string bye\n", true,
-                      "bestmove 3c3d\r\r\ninfo string bye"}),
+                      "bestmove 3c3d\r\ninfo string bye"}),
     rowName<EngineEndsRow>);
 
 TEST_F(FaultTest, AWriteToAnEngineThatHasEndedDoesNotKillTheBridge) {

@@ -67,18 +67,18 @@ std::vector<WholeGameRow> wholeGameRows() {
             "new\n7776FU\n2726FU\n",
             "move3334FU" + end + "info tt 000:01" + end + "resign" + end,
         });
+        // A USI engine's lines end CR LF in the transcript whichever it used.
         rows.push_back({
             eol == "crlf" ? "usi" : "usi_lf",
             &USI,
             keys + "moves=3c3d\n",
-            "id name Stand-in USI 1.0" + end + "id author marvek tests" + end +
-                "option name Skill Level type spin default 20 min -20 max 20" + end + "usiok" + end,
+            std::string(USI.startTranscript),
             // "usinewgame" waits for the answer to an "isready".
             "isready\nusinewgame\n",
             "-3334FU\r",
             std::string(SETUP) + "usinewgame\n" + position("7g7f") + std::string(GO) + position("7g7f 3c3d 2g2f") +
                 std::string(GO) + "gameover lose\nquit\n",
-            "bestmove 3c3d" + end + "bestmove resign" + end,
+            "bestmove 3c3d\r\nbestmove resign\r\n",
         });
     }
     return rows;

@@ -312,10 +312,14 @@ TEST_F(RealGame, InUsiModeEveryMoveCrossesTheBridgeAndTheEngineIsSentTheWholeGam
                 expected.push_back("go btime 0 wtime 0 byoyomi 0");
             }
         }
-        // A mated engine resigned and is told it lost; a GUI that was mated
-        // resigned. Otherwise the GUI stopped at the move limit or a repetition.
-        if (!record.end.empty()) expected.push_back("gameover lose");
-        if (record.end.empty() && played.replayed.sideToMoveMated) expected.push_back("gameover win");
+        // A mated engine resigned and is told it lost; an engine that mated
+        // the GUI is told it won at once (%TSUMI), and the GUI's resignation
+        // that follows tells it nothing more. Otherwise the GUI stopped at
+        // the move limit or a repetition, and the game left at /EXIT ends
+        // undecided.
+        if (record.end == "%TORYO") expected.push_back("gameover lose");
+        if (record.end == "%TSUMI") expected.push_back("gameover win");
+        if (record.end.empty()) expected.push_back("gameover draw");
         expected.push_back("quit");
         EXPECT_EQ(sent, expected);
 
@@ -326,13 +330,14 @@ TEST_F(RealGame, InUsiModeEveryMoveCrossesTheBridgeAndTheEngineIsSentTheWholeGam
         }
         const std::size_t playerResigned = countOf(err(), "PLAYER RESIGNED.");
         EXPECT_EQ(countOf(err(), " RESIGNED."), engineResigned + playerResigned) << err();
-        if (!record.end.empty()) {
+        if (record.end == "%TORYO") {
             // Mated by the GUI's last move, fairy-stockfish resigned.
             EXPECT_TRUE(played.replayed.sideToMoveMated);
             EXPECT_EQ(record.end, "%TORYO");
             EXPECT_EQ(engineResigned, 1u) << err();
             EXPECT_EQ(playerResigned, 0u);
         } else if (played.replayed.sideToMoveMated) {
+            EXPECT_EQ(record.end, "%TSUMI");
             EXPECT_EQ(played.replayed.sideToMove, shogi::Side::Black);
             EXPECT_EQ(playerResigned, 1u) << err();
             EXPECT_EQ(engineResigned, 0u);

@@ -138,6 +138,8 @@ TEST_P(EngineAtExit, NoEngineOutlivesTheBridge) {
 }
 
 const std::string USI_GAME = std::string(SETUP) + "usinewgame\n" + position("7g7f") + std::string(GO);
+// A USI engine's game left unfinished at the end of the run ends undecided.
+const std::string LEFT = "gameover draw\nquit\n";
 
 INSTANTIATE_TEST_SUITE_P(
     BothDialects, EngineAtExit,
@@ -147,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "new\n7776FU\n"},
         // The real engine's way: it sees no difference.
         AtExitRow{"bonanza_ending_there", &BONANZA, "moves=3334FU\n", false, "new\n7776FU\n"},
-        AtExitRow{"usi_staying_after_quit", &USI, "moves=3c3d\nlinger_ms=60000\n", true, USI_GAME + "quit\n"},
-        AtExitRow{"usi_ending_on_quit", &USI, "moves=3c3d\n", false, USI_GAME + "quit\n"}),
+        AtExitRow{"usi_staying_after_quit", &USI, "moves=3c3d\nlinger_ms=60000\n", true, USI_GAME + LEFT},
+        AtExitRow{"usi_ending_on_quit", &USI, "moves=3c3d\n", false, USI_GAME + LEFT}),
     rowName<AtExitRow>);
 
 TEST_F(SilentEngineTest, AnEngineThatAnswersEveryPingLateKeepsTheRunGoing) {

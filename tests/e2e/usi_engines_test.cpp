@@ -98,7 +98,8 @@ TEST_F(UsiEngines, ANewGameMidSearchStopsItAndIsReadyInSecondsNotTheRestOfTheSea
         << received();
     guiWrite(dir, "/EXIT\r\n");
     EXPECT_EQ(exitStatus(30s), 0);
-    EXPECT_TRUE(received().ends_with("position startpos moves 2g2f\ngo btime 0 wtime 0 byoyomi 60000\nstop\nquit\n"))
+    EXPECT_TRUE(received().ends_with(
+        "position startpos moves 2g2f\ngo btime 0 wtime 0 byoyomi 60000\nstop\ngameover draw\nquit\n"))
         << received();
     EXPECT_EQ(reply(), "/READY\r\n");  // nothing of the stopped searches reached the GUI
 }
@@ -180,10 +181,11 @@ TEST_F(UsiEngines, APonderingEngineGetsPonderhitOrStopAndNothingPonderedReachesT
         "position startpos moves 7g7f 3c3d 2g2f 8c8d 6i7h\ngo " + go;
     EXPECT_NE(received().find(afterMiss), std::string::npos) << received();
     EXPECT_EQ(countOf(received(), "ponderhit\n"), 1u) << received();
-    // A ponder search at /EXIT is stopped before "quit".
+    // A ponder search at /EXIT is stopped, and the game ends undecided,
+    // before "quit".
     ASSERT_TRUE(waitUntil([&] { return received().ends_with("go ponder " + go); }, 10s)) << received();
     exitBridge();
-    EXPECT_TRUE(received().ends_with("go ponder " + go + "stop\nquit\n")) << received();
+    EXPECT_TRUE(received().ends_with("go ponder " + go + "stop\ngameover draw\nquit\n")) << received();
     // The record holds the game's moves only: the stopped ponder search's
     // answer (4a3b) is nowhere.
     const std::string record = readFile(dir.engineDir / "game.csa");

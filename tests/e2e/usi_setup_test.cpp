@@ -136,7 +136,7 @@ TEST_F(UsiSetUp, AnEngineThatDoesNotComeUpIsEndedAndNamedWithWhatItDid) {
         std::string engine;  // standin.cfg
         std::string failure;
         std::string received;
-        std::string transcript;  // what it said is kept
+        std::string transcript;  // what it said is kept, its line ends as CR LF
     };
     // Only a program that stayed silent may have been held up by the idle
     // priority: one that printed lines ran.
@@ -149,10 +149,10 @@ TEST_F(UsiSetUp, AnEngineThatDoesNotComeUpIsEndedAndNamedWithWhatItDid) {
         {"the old engine", "",
          "did not answer \"usi\" with \"usiok\" within 10 s: it printed 1 line (the first: \"Stand-in Bonanza 1.0\"), "
          "so it is no USI engine or not in its USI mode",
-         "usi\n", "Stand-in Bonanza 1.0\r\r\n"},
+         "usi\n", "Stand-in Bonanza 1.0\r\n"},
         {"ends", "exit_after_pings=0\n",
          "ended without answering \"usi\" with \"usiok\"; its last words: \"Stand-in Bonanza 1.0\"", "",
-         "Stand-in Bonanza 1.0\r\r\n"},
+         "Stand-in Bonanza 1.0\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

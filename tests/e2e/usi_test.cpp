@@ -21,7 +21,7 @@ class UsiTest : public BridgeTest {
 protected:
     void startUsi(std::string_view engineConfig, std::string_view config = USI_CONFIG) {
         start(config, "mode=usi\n" + std::string(engineConfig));
-        ASSERT_TRUE(receivedAtLeast(PONDER_OFF, 1)) << "the bridge did not come up: " << err();
+        ASSERT_TRUE(receivedAtLeast("setoption name USI_Ponder value ", 1)) << "the bridge did not come up: " << err();
     }
 
     // What the engine was sent, less the "isready" before each game (counted
@@ -48,6 +48,39 @@ protected:
 
     std::string record() const { return readFile(dir.engineDir / "game.csa"); }
     std::string recordMoves() const { return e2e::recordMoves(dir); }
+
+    // The seconds of each time line of game.csa, in order.
+    std::vector<long> recordSeconds() const {
+        std::vector<long> seconds;
+        std::istringstream lines(record());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("T")) seconds.push_back(std::stol(line.substr(1)));
+        }
+        return seconds;
+    }
+
+    // Each "go"'s btime and wtime (a ponder search's too), and what
+    // game.csa's times leave of `mainMs` at each of them: the GUI plays
+    // Black, the engine answers each of its moves.
+    void expectGoClocksFromTheRecord(long mainMs) {
+        std::vector<std::pair<long, long>> sentClocks;
+        std::istringstream sentLines(sent());
+        for (std::string line; std::getline(sentLines, line);) {
+            long btime = -1;
+            long wtime = -1;
+            if (std::sscanf(line.c_str(), "go btime %ld wtime %ld", &btime, &wtime) == 2) {
+                sentClocks.emplace_back(btime, wtime);
+            }
+        }
+        std::vector<std::pair<long, long>> recordClocks;
+        long used[2] = {0, 0};
+        std::vector<long> seconds = recordSeconds();
+        for (std::size_t ply = 0; ply < seconds.size(); ++ply) {
+            used[ply % 2] += seconds[ply];
+            if (ply % 2 == 0) recordClocks.emplace_back(mainMs - 1000 * used[0], mainMs - 1000 * used[1]);
+        }
+        EXPECT_EQ(sentClocks, recordClocks) << sent() << record();
+    }
 };
 
 // --- games --------------------------------------------------------------------
@@ -113,7 +146,8 @@ TEST_F(UsiTest, TheEngineMovesFirstOnMoveAndThePlayersResignationEndsTheGame) {
     letCyclesPass();
     EXPECT_TRUE(sent().ends_with("gameover win\n")) << sent();
     EXPECT_EQ(reply(), "+2726FU\r");  // no %TORYO for the player's own resignation
-    EXPECT_EQ(recordMoves().substr(recordMoves().find("PI\n")), "PI\n+\n+7776FU\n-3334FU\n+2726FU\n");
+    // The player's resignation is in the record, as the engine's would be.
+    EXPECT_EQ(recordMoves().substr(recordMoves().find("PI\n")), "PI\n+\n+7776FU\n-3334FU\n+2726FU\n%TORYO\n");
     EXPECT_NE(err().find("WARNING: the GUI's move \"-8384FU\" is not sent to the engine: the game is over; start a "
                          "new one with /NEW\n"),
               std::string::npos)
@@ -212,27 +246,29 @@ TEST_F(UsiTest, TheOldEnginesCommandsAreNamedAndLimitTimeSetsTheClocks) {
     for (std::string_view command : {"book", "go ponder", "limit", "new\n"}) {
         EXPECT_EQ(countOf(received(), command), 0u) << command;
     }
-    // One minute each and 5 s a move; the GUI's own time runs from the
-    // start of the game to its move, the engine's from "go" to "bestmove".
+    // One minute each and 5 s a move: each "go" gives the time game.csa
+    // leaves each side.
     std::string text = sent();
-    std::vector<std::pair<long, long>> clocks;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        long btime = -1;
-        long wtime = -1;
-        long byoyomi = -1;
-        if (line.starts_with("go ")) {
-            EXPECT_EQ(std::sscanf(line.c_str(), "go btime %ld wtime %ld byoyomi %ld", &btime, &wtime, &byoyomi), 3) << line;
-            EXPECT_EQ(byoyomi, 5000) << line;
-            clocks.emplace_back(btime, wtime);
-        }
+    EXPECT_EQ(countOf(text, "byoyomi 5000\n"), 2u) << text;
+    expectGoClocksFromTheRecord(60000);
+}
+
+TEST_F(UsiTest, TheGuisTimeRunsFromItsTurnAndGoAndTheRecordKeepOneClock) {
+    // The engine takes 1.3 s a move, the GUI 1.2 s after each reply and
+    // after /READY: one second charged to each in game.csa, the same in
+    // the next "go".
+    startUsi("moves=3c3d,8c8d,7a7b\nthink_ms=1300\n", std::string(USI_CONFIG) +
+                                                           "COMMAND_BEGIN:\nlimit time 1 5\nCOMMAND_END:\n");
+    newGame();
+    const std::pair<std::string_view, std::string_view> moves[] = {
+        {"+7776FU", "-3334FU\r"}, {"+2726FU", "-8384FU\r"}, {"+6978KI", "-7172GI\r"}};
+    for (const auto& [move, answer] : moves) {
+        std::this_thread::sleep_for(1200ms);
+        play(move, answer);
     }
-    ASSERT_EQ(clocks.size(), 2u) << text;
-    EXPECT_LT(clocks[0].first, 60000) << text;
-    EXPECT_EQ(clocks[0].second, 60000) << text;
-    EXPECT_LE(clocks[1].first, clocks[0].first) << text;
-    EXPECT_GT(clocks[1].first, 0) << text;
-    EXPECT_LE(clocks[1].second, 60000) << text;
+    exitBridge();
+    EXPECT_EQ(recordSeconds(), (std::vector<long>{1, 1, 1, 1, 1, 1})) << record();
+    expectGoClocksFromTheRecord(60000);
 }
 
 // Where a bare name is looked for, and every way an engine fails to start:
@@ -341,33 +377,43 @@ TEST_F(UsiTest, AGuiMoveThatIsNoMoveInThePositionIsNotSent) {
     exitBridge();
 }
 
-TEST_F(UsiTest, ABestmoveThatCannotBePlayedIsNotRelayed) {
+// Whatever the engine gives that the bridge cannot play ends the game as
+// its loss: the GUI is told %TORYO as for a resignation, the engine
+// "gameover lose", and the console says why.
+TEST_F(UsiTest, ABestmoveThatCannotBePlayedIsTheEnginesLoss) {
     struct Case {
         const char* answer;  // the stand-in's moves= item
-        std::string warning;
+        std::string move;    // as the engine gave it
+        std::string reason;
     };
     const Case cases[] = {
-        {"9g9f", "\"bestmove 9g9f\" cannot be played here (not your piece on 9g)"},
-        {"7g7f", "\"bestmove 7g7f\" cannot be played here (no piece on 7g)"},  // Black's pawn has left
-        {"3a2b", "\"bestmove 3a2b\" cannot be played here (own piece on 2b)"},
-        {"3c3d+", "\"bestmove 3c3d+\" cannot be played here (cannot promote outside the zone)"},
-        {"B*5e", "\"bestmove B*5e\" cannot be played here (no KA in hand)"},
-        {"=bestmove 3c3d3 ponder 2g2f\\n", "\"bestmove 3c3d3\" cannot be played here (bad notation)"},
-        {"=bestmove\\n", "\"bestmove \" cannot be played here (bad notation)"},
+        {"9g9f", "9g9f", "not your piece on 9g"},
+        {"5e5d", "5e5d", "no piece on 5e"},
+        {"3a2b", "3a2b", "own piece on 2b"},
+        {"3c3d+", "3c3d+", "cannot promote outside the zone"},
+        {"B*5e", "B*5e", "no KA in hand"},
+        {"3c3e", "3c3e", "the piece cannot move there"},
+        {"=bestmove 3c3d3 ponder 2g2f\\n", "3c3d3", "bad notation"},
+        {"=bestmove 0000\\n", "0000", "no move at all: the engine has none to give"},
+        {"=bestmove (none)\\n", "(none)", "no move at all: the engine has none to give"},
+        {"=bestmove\\n", "", "no move given"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         startUsi("moves=" + std::string(c.answer) + "\n");
         newGame();
-        guiWrite(dir, "+7776FU\r\n");
-        std::string warning = "WARNING: the engine's " + c.warning + "; it is not relayed to the GUI";
-        ASSERT_TRUE(waitUntil([&] { return err().find(warning + "\n") != std::string::npos; }, 10s))
-            << err();
-        letCyclesPass();
-        EXPECT_EQ(reply(), "/READY\r\n");
+        play("+7776FU", "%TORYO\r\n");
+        const std::string warning = "WARNING: the engine's \"bestmove " + c.move + "\" cannot be played here (" +
+                                    c.reason + "); Stand-in USI 1.0 loses as if it had resigned";
+        EXPECT_NE(err().find(warning + "\n"), std::string::npos) << err();
         EXPECT_NE(transcript().find(warning + "\r\n"), std::string::npos) << transcript();
-        EXPECT_EQ(recordMoves().substr(recordMoves().find("PI\n")), "PI\n+\n+7776FU\n");
+        const std::string notice =
+            "Stand-in USI 1.0 LOSES: its \"bestmove " + c.move + "\" cannot be played (" + c.reason + ").\n";
+        EXPECT_TRUE(waitUntil([&] { return err().find(notice) != std::string::npos; }, 10s)) << err();
+        EXPECT_TRUE(sent().ends_with(position("7g7f") + std::string(GO) + "gameover lose\n")) << sent();
+        EXPECT_EQ(recordMoves().substr(recordMoves().find("PI\n")), "PI\n+\n+7776FU\n%TORYO\n");
         exitBridge();
+        EXPECT_EQ(countOf(sent(), "gameover"), 1u) << sent();
         removeStartDir(dir);
     }
 }
@@ -417,6 +463,164 @@ TEST_F(UsiTest, ShowThinkingOffShowsNothingOfTheSearch) {
     EXPECT_TRUE(moveLines(err()).empty()) << err();
     EXPECT_EQ(countOf(err(), "△"), 0u) << err();
     EXPECT_NE(err().find("set Show Thinking to : 0\n"), std::string::npos) << err();
+    exitBridge();
+}
+
+// A game begun by a GUI move before any /NEW: its clocks start at that
+// move, the engine's resignation reaches the GUI, and the GUI's own
+// resignation after it tells the engine nothing more.
+TEST_F(UsiTest, AGameBegunWithoutNewEndsForBothSidesOnce) {
+    startUsi("moves=\n");  // nothing to play: it resigns
+    std::this_thread::sleep_for(2200ms);
+    guiWrite(dir, "+7776FU\r\n");
+    ASSERT_TRUE(replyIs("%TORYO\r\n")) << reply() << "\n" << err();
+    EXPECT_TRUE(waitUntil([&] { return countOf(err(), USI.resignedNotice) == 1; }, 10s)) << err();
+    EXPECT_TRUE(sent().ends_with("usinewgame\n" + position("7g7f") + std::string(GO) + "gameover lose\n")) << sent();
+    EXPECT_EQ(recordMoves().substr(recordMoves().find("PI\n")), "PI\n+\n+7776FU\n%TORYO\n");
+    EXPECT_EQ(recordSeconds().at(0), 0) << record();
+    guiWrite(dir, "%TORYO\r\n");
+    ASSERT_TRUE(waitUntil([&] { return err().find("PLAYER RESIGNED.\n") != std::string::npos; }, 10s)) << err();
+    letCyclesPass();
+    exitBridge();
+    EXPECT_TRUE(sent().ends_with("gameover lose\nquit\n")) << sent();
+    EXPECT_EQ(countOf(sent(), "gameover"), 1u) << sent();
+    EXPECT_EQ(countOf(record(), "%TORYO"), 1u) << record();
+}
+
+// The engine plays Black and mates the GUI with a bishop: it is told it won
+// with its move, game.csa ends with %TSUMI, and the GUI's resignation that
+// follows is taken without another word to the engine.
+TEST_F(UsiTest, AnEngineThatMatesTheGuiIsToldItWonAtOnce) {
+    startUsi("moves=7g7f,2g2f,2f2e,2e2d,2d2c,2c2b+,2b3a,3a4a,2h2a+,B*3a,3a5c\n");
+    newGame();
+    guiWrite(dir, "-\r\n");
+    play("/MOVE", "+7776FU\r");
+    const std::pair<std::string_view, std::string_view> moves[] = {
+        {"-7162GI", "+2726FU\r"}, {"-6171KI", "+2625FU\r"}, {"-4152KI", "+2524FU\r"}, {"-9394FU", "+2423FU\r"},
+        {"-9495FU", "+2322TO\r"}, {"-7161KI", "+2231TO\r"}, {"-8193KE", "+3141TO\r"}, {"-5141OU", "+2821RY\r"},
+        {"-4142OU", "+0031KA\r"},
+    };
+    for (const auto& [move, answer] : moves) play(move, answer);
+    play("-4251OU", "+3153KA\r");
+    ASSERT_TRUE(waitUntil([&] { return sent().ends_with("gameover win\n"); }, 10s)) << sent();
+    EXPECT_TRUE(recordMoves().ends_with("\n-4251OU\n+3153KA\n%TSUMI\n")) << record();
+    EXPECT_NE(err().find("Stand-in USI 1.0 (Black (+)) has mated the GUI's side"), std::string::npos) << err();
+    guiWrite(dir, "%TORYO\r\n");
+    ASSERT_TRUE(waitUntil([&] { return err().find("PLAYER RESIGNED.\n") != std::string::npos; }, 10s)) << err();
+    letCyclesPass();
+    exitBridge();
+    EXPECT_TRUE(sent().ends_with("gameover win\nquit\n")) << sent();
+    EXPECT_EQ(reply(), "+3153KA\r");
+    EXPECT_EQ(countOf(err(), USI.resignedNotice), 0u) << err();
+}
+
+// A game driven to a declaration that holds: the engine (White) walks its
+// king into Black's camp taking what the GUI's side offers it (the GUI's
+// moves are only checked for their shape, so its pieces may go anywhere),
+// then drops ten pieces there and declares: 27 points, all Black's pieces
+// but its king in the camp or in hand.
+TEST_F(UsiTest, ADeclarationThatHoldsEndsTheGameAsTheEnginesWin) {
+    struct Ply {
+        const char* gui;
+        const char* engine;  // USI, and the reply the GUI gets
+        const char* reply;
+    };
+    const Ply plies[] = {
+        // The king down the 5-file, each square offered to it.
+        {"+5752FU", "5a5b", "-5152OU"}, {"+1953KY", "5b5c", "-5253OU"}, {"+9954KY", "5c5d", "-5354OU"},
+        {"+2955KE", "5d5e", "-5455OU"}, {"+8956KE", "5e5f", "-5556OU"}, {"+3957GI", "5f5g", "-5657OU"},
+        // Black's king steps aside; White's takes a pawn, then each piece
+        // put beside it.
+        {"+5995OU", "5g4g", "-5747OU"}, {"+1746FU", "4g4f", "-4746OU"}, {"+2747FU", "4f4g", "-4647OU"},
+        {"+3746FU", "4g4f", "-4746OU"}, {"+6747FU", "4f4g", "-4647OU"}, {"+7746FU", "4g4f", "-4746OU"},
+        {"+8747FU", "4f4g", "-4647OU"}, {"+9746FU", "4g4f", "-4746OU"}, {"+8847KA", "4f4g", "-4647OU"},
+        {"+2846HI", "4g4f", "-4746OU"}, {"+7947GI", "4f4g", "-4647OU"}, {"+4946KI", "4g4f", "-4746OU"},
+        {"+6947KI", "4f4g", "-4647OU"},
+        // Ten drops into the camp while Black's king paces.
+        {"+9596OU", "R*1i", "-0019HI"}, {"+9695OU", "B*2i", "-0029KA"}, {"+9596OU", "G*3i", "-0039KI"},
+        {"+9695OU", "G*5i", "-0059KI"}, {"+9596OU", "S*6i", "-0069GI"}, {"+9695OU", "S*7i", "-0079GI"},
+        {"+9596OU", "L*1g", "-0017KY"}, {"+9695OU", "L*2g", "-0027KY"}, {"+9596OU", "N*3g", "-0037KE"},
+        {"+9695OU", "N*5g", "-0057KE"},
+    };
+    std::string moves;
+    for (const Ply& ply : plies) moves += std::string(moves.empty() ? "" : ",") + ply.engine;
+    startUsi("moves=" + moves + "\nwin_after=" + std::to_string(std::size(plies) + 1) + "\n");
+    newGame();
+    for (const Ply& ply : plies) play(ply.gui, std::string(ply.reply) + "\r");
+    guiWrite(dir, "+9596OU\r\n");
+    // The notice may hold the bridge (a message box on Windows) until the
+    // end of the run acknowledges it.
+    ASSERT_TRUE(waitUntil([&] { return sent().ends_with("gameover win\n"); }, 10s)) << sent() << err();
+    exitBridge();
+    EXPECT_TRUE(sent().ends_with(std::string(GO) + "gameover win\nquit\n")) << sent();
+    EXPECT_EQ(countOf(sent(), "gameover"), 1u) << sent();
+    EXPECT_TRUE(recordMoves().ends_with("\n-0057KE\n+9596OU\n%KACHI\n")) << record();
+    EXPECT_NE(err().find("ENGINE DECLARED A WIN (entering king): Stand-in USI 1.0, White (-), wins by the 27/28-point "
+                         "rule with 27 points and 10 pieces in the enemy camp: %KACHI in game.csa."),
+              std::string::npos)
+        << err();
+    EXPECT_EQ(err().find("WARNING"), std::string::npos) << err();
+    EXPECT_EQ(reply(), "-0057KE\r");  // the GUI knows no reply for it
+}
+
+// A GUI move written while /NEW still waits for the engine's readyok: held
+// until "usinewgame" has gone and "/READY" is written, so that the engine's
+// move is the last word in command.b2g.
+TEST_F(UsiTest, AMoveWrittenBeforeReadyWaitsForUsinewgameAndReady) {
+    startUsi("moves=3c3d\nready_load_ms=1500\nkeepalive_ms=500\n");
+    guiWrite(dir, "/NEW\r\n");
+    ASSERT_TRUE(waitUntil([&] { return received().ends_with("isready\n"); }, 10s)) << received();
+    guiWrite(dir, "+7776FU\r\n");
+    ASSERT_TRUE(waitUntil([&] { return err().find("READY.\n") != std::string::npos; }, 10s)) << err();
+    ASSERT_TRUE(replyIs("-3334FU\r")) << reply() << "\n" << err();
+    letCyclesPass();
+    EXPECT_EQ(reply(), "-3334FU\r");
+    EXPECT_TRUE(received().ends_with("isready\nusinewgame\n" + position("7g7f") + std::string(GO))) << received();
+    exitBridge();
+}
+
+// "ponder on", and a search run past its deadline: the "stop" sent then is
+// answered with a move and a ponder move, and the engine ponders. When the
+// GUI plays another move, the ponder search is stopped too (the engine
+// reads nothing else until then), its answer dropped, and the next search's
+// move reaches the GUI.
+TEST_F(UsiTest, APonderSearchAfterALateStopIsStoppedForAnotherMove) {
+    startUsi("moves=3c3d,8c8d,7a7b\nponder_moves=2g2f\nthink_ms=60000\nslow_searches=1\n",
+             std::string(USI_CONFIG) + "COMMAND_BEGIN:\nponder on\nCOMMAND_END:\n");
+    newGame();
+    guiWrite(dir, "+7776FU\r\n");
+    // One second of byoyomi and ten of grace.
+    ASSERT_TRUE(waitUntil([&] { return reply() == "-3334FU\r"; }, 30s)) << reply() << "\n" << err();
+    const std::string ponderGo = "go ponder btime 0 wtime 0 byoyomi 1000\n";
+    ASSERT_TRUE(waitUntil([&] { return sent().ends_with(position("7g7f 3c3d 2g2f") + ponderGo); }, 10s)) << sent();
+    play("+6978KI", "-7172GI\r");
+    EXPECT_NE(sent().find(std::string(GO) + "stop\n" + position("7g7f 3c3d 2g2f") + ponderGo + "stop\n" +
+                          position("7g7f 3c3d 6i7h") + std::string(GO)),
+              std::string::npos)
+        << sent();
+    EXPECT_NE(err().find("sent \"stop\""), std::string::npos) << err();
+    EXPECT_EQ(err().find("No response"), std::string::npos) << err();
+    exitBridge();
+    EXPECT_TRUE(recordMoves().ends_with("\n+7776FU\n-3334FU\n+6978KI\n-7172GI\n")) << record();
+}
+
+// An engine that gives no bestmove for a stopped ponder search: the next
+// search goes out after a bounded wait, and its move is not taken for the
+// stopped search's answer.
+TEST_F(UsiTest, AStoppedPonderSearchWithoutAnswerShiftsNoMove) {
+    startUsi("moves=3c3d,8c8d,7a7b\nponder_moves=2g2f\nsilent_ponder_stop=1\n",
+             std::string(USI_CONFIG) + "COMMAND_BEGIN:\nponder on\nCOMMAND_END:\n");
+    newGame();
+    play("+7776FU", "-3334FU\r");
+    const std::string ponderGo = "go ponder btime 0 wtime 0 byoyomi 1000\n";
+    ASSERT_TRUE(waitUntil([&] { return sent().ends_with(position("7g7f 3c3d 2g2f") + ponderGo); }, 10s)) << sent();
+    play("+6978KI", "-7172GI\r");
+    EXPECT_NE(sent().find(ponderGo + "stop\n" + position("7g7f 3c3d 6i7h") + std::string(GO)), std::string::npos)
+        << sent();
+    EXPECT_NE(err().find("WARNING: Stand-in USI 1.0 gave no bestmove for its stopped search within 3 s; the game "
+                         "goes on without it\n"),
+              std::string::npos)
+        << err();
     exitBridge();
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bridge/bridge.h"
 #include "engine_input.h"
@@ -120,9 +121,9 @@ TEST_F(DispatchTest, EachKindOfGuiLineInEitherDialect) {
         {"%TORYO", BridgeState::Idle, "+", {"%TORYO\n", resigned.console}, {"gameover win\n", resigned.console}},
         {"%toryo", BridgeState::Idle, "+", {"%TORYO\n", resigned.console}, {"gameover win\n", resigned.console}},
         {"%KACHI", BridgeState::Idle, "+", {"", ""}, {"", ""}},
-        {"/NEW", BridgeState::Initializing, "+", {newGame, "Initialize... "}, {"isready\n", "Initialize... "}},
-        {"/new", BridgeState::Initializing, "+", {newGame, "Initialize... "}, {"isready\n", "Initialize... "}},
-        {"/NEWGAME", BridgeState::Initializing, "+", {newGame, "Initialize... "}, {"isready\n", "Initialize... "}},
+        {"/NEW", BridgeState::Initializing, "+", {newGame, "Initialize... "}, {"gameover draw\nisready\n", "Initialize... "}},
+        {"/new", BridgeState::Initializing, "+", {newGame, "Initialize... "}, {"gameover draw\nisready\n", "Initialize... "}},
+        {"/NEWGAME", BridgeState::Initializing, "+", {newGame, "Initialize... "}, {"gameover draw\nisready\n", "Initialize... "}},
         {"/MOVE", BridgeState::Idle, "+", {"move\n", ""}, {"position startpos\n" + GO, ""}},
         {"/move", BridgeState::Idle, "+", {"move\n", ""}, {"position startpos\n" + GO, ""}},
         {"/EXIT", BridgeState::Exiting, "+", {"", ""}, {"", ""}},
@@ -226,6 +227,51 @@ TEST_F(DispatchTest, AnEndOfTheGameInTheRecordIsTheEnginesResignationOnlyWhilePl
         std::filesystem::remove(REPLY_FILE);
         EXPECT_EQ(watch(), "");
         EXPECT_FALSE(hasReply());
+    }
+}
+
+// A USI engine's game.csa is the bridge's own: the watch tells the GUI of
+// the engine's loss however the game began, and never of the GUI's own
+// resignation.
+TEST_F(DispatchTest, TheEnginesLossInAUsiRecordReachesTheGuiHoweverTheGameBegan) {
+    struct Case {
+        const char* name;
+        BridgeState state;  // Idle: a game begun by a GUI move, without /NEW
+        std::vector<std::string> steps;  // GUI lines, or the engine's output after "engine:"
+        std::string console;  // what the watch puts on stderr
+    };
+    const std::string lossByMove =
+        "Test Engine LOSES: its \"bestmove 5e5d\" cannot be played (no piece on 5e).\n";
+    const std::vector<Case> cases = {
+        {"resigns, without /NEW", BridgeState::Idle, {"+7776FU", "engine:bestmove resign\n"}, "Test Engine RESIGNED.\n"},
+        {"resigns, after /NEW", BridgeState::Playing, {"+7776FU", "engine:bestmove resign\n"}, "Test Engine RESIGNED.\n"},
+        {"an unplayable move, without /NEW", BridgeState::Idle, {"+7776FU", "engine:bestmove 5e5d\n"}, lossByMove},
+        {"an unplayable move, after /NEW", BridgeState::Playing, {"+7776FU", "engine:bestmove 5e5d\n"}, lossByMove},
+        {"the GUI resigns", BridgeState::Playing, {"+7776FU", "engine:bestmove 3c3d\n", "%TORYO"}, ""},
+        {"the GUI resigns, without /NEW", BridgeState::Idle, {"+7776FU", "engine:bestmove 3c3d\n", "%TORYO"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BridgeContext& bridge = startBridge(Speaks::Usi);
+        bridge.state = c.state;
+        std::string lastReply = "none";
+        for (const std::string& step : c.steps) {
+            if (step.starts_with("engine:")) {
+                CaptureStderr();
+                engineSays(step.substr(7));
+                GetCapturedStderr();
+                if (hasReply()) lastReply = replyFile();
+            } else {
+                take(step.c_str());
+            }
+        }
+        EXPECT_EQ(watch(), c.console);
+        EXPECT_EQ(hasReply() ? replyFile() : "none", c.console.empty() ? lastReply : "%TORYO\r\n");
+        // Told once.
+        std::filesystem::remove(REPLY_FILE);
+        EXPECT_EQ(watch(), "");
+        EXPECT_FALSE(hasReply());
+        engine.take();
     }
 }
 

@@ -37,7 +37,9 @@ void startUsiSessionWithoutEngine(UsiSession& session) {
     std::snprintf(session.record.engineName, sizeof session.record.engineName, "Test Engine");
     EXPECT_TRUE(startRecord(session.record)) << "game.csa cannot be written here";
     session.guiClockStartMs = platform::monotonicMilliseconds();
-    session.everReady = true;
+    // Ready, and told of the game: a GUI move goes straight to a search.
+    session.task = UsiTask::Idle;
+    session.stage = UsiGameStage::Announced;
 }
 
 }  // namespace marvek::test

@@ -28,7 +28,8 @@ private:
 };
 
 // A USI session as the start leaves it once the engine has answered "usi",
-// and has been ready once (a move is then sent at once): the start position, the default clocks (no main time, one second a move),
+// has been ready once and told of the game (a move is then sent at once): the
+// start position, the default clocks (no main time, one second a move),
 // the GUI's clock running, an empty game.csa in the current directory.
 void startUsiSessionWithoutEngine(UsiSession& session);
 

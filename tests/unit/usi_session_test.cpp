@@ -93,28 +93,34 @@ TEST_F(UsiSessionTest, WhatTheEnginesLinesGiveWhileItSearches) {
         std::string record;
     };
     const std::string moved = "+7776FU\n-3334FU\n";
+    const std::string lost = "+7776FU\n%TORYO\n";
+    // An engine line that cannot be played ends the game as the engine's loss.
+    auto cannotPlay = [](const std::string& move, const std::string& reason) {
+        return "bestmove " + move + "\r\nWARNING: the engine's \"bestmove " + move + "\" cannot be played here (" +
+               reason + "); Test Engine loses as if it had resigned\r\n";
+    };
     const std::vector<Case> cases = {
         {"a bestmove", {"bestmove 3c3d\n"}, {"reply -3334FU\r"}, "", "bestmove 3c3d\r\n", moved},
+        // The engine's CR LF stays one CR LF in the transcript.
         {"with a ponder move and CR LF",
          {"bestmove 3c3d ponder 2g2f\r\n"},
          {"reply -3334FU\r"},
          "",
-         "bestmove 3c3d ponder 2g2f\r\r\n",
+         "bestmove 3c3d ponder 2g2f\r\n",
          moved},
         {"cut inside its word", {"best", "move 3c3d\n"}, {"", "reply -3334FU\r"}, "", "bestmove 3c3d\r\n", moved},
-        {"cut between CR and LF", {"bestmove 3c3d\r", "\n"}, {"", "reply -3334FU\r"}, "", "bestmove 3c3d\r\r\n", moved},
+        {"cut between CR and LF", {"bestmove 3c3d\r", "\n"}, {"", "reply -3334FU\r"}, "", "bestmove 3c3d\r\n", moved},
         // A readyok that answers nothing is kept out of the transcript all the same.
         {"readyok", {"readyok\n"}, {""}, "", "", "+7776FU\n"},
         {"readyok cut, with CR LF", {"read", "yok\r", "\n"}, {"", "", ""}, "", "", "+7776FU\n"},
         {"readyok and more on its line", {"readyok 1\n"}, {""}, "", "readyok 1\r\n", "+7776FU\n"},
         {"info, readyok and bestmove in one chunk",
-         {"info depth 3 pv 3c3d\nreadyok\nbestmove 3c3d\n"},
+         {"info depth 3 pv 3c3d\r\nreadyok\r\nbestmove 3c3d\r\n"},
          {"reply -3334FU\r"},
          "",
          "info depth 3 pv 3c3d\r\nbestmove 3c3d\r\n",
          moved},
-        {"the engine resigns", {"bestmove resign\n"}, {""}, "gameover lose\n", "bestmove resign\r\n",
-         "+7776FU\n%TORYO\n"},
+        {"the engine resigns", {"bestmove resign\n"}, {""}, "gameover lose\n", "bestmove resign\r\n", lost},
         // Its king at home: no right to declare, so it loses.
         {"the engine declares a win it does not have",
          {"bestmove win\n"},
@@ -122,7 +128,7 @@ TEST_F(UsiSessionTest, WhatTheEnginesLinesGiveWhileItSearches) {
          "gameover lose\n",
          "bestmove win\r\nWARNING: Test Engine declared a win it does not have (its king is not in the enemy camp: 0 "
          "points, 0 pieces in the enemy camp); it loses as if it had resigned\r\n",
-         "+7776FU\n%TORYO\n"},
+         lost},
         {"a second bestmove, which answers no go",
          {"bestmove 3c3d\n", "bestmove 8c8d\n"},
          {"reply -3334FU\r", ""},
@@ -130,21 +136,24 @@ TEST_F(UsiSessionTest, WhatTheEnginesLinesGiveWhileItSearches) {
          "bestmove 3c3d\r\nbestmove 8c8d\r\n"
          "WARNING: the engine's \"bestmove 8c8d\" answers no \"go\"; it is not relayed to the GUI\r\n",
          moved},
-        {"a bestmove that cannot be played",
-         {"bestmove 7g7f\n"},
+        {"no piece to move", {"bestmove 7g7f\n"}, {""}, "gameover lose\n", cannotPlay("7g7f", "no piece on 7g"), lost},
+        {"a pawn two squares ahead",
+         {"bestmove 3c3e\n"},
          {""},
-         "",
-         "bestmove 7g7f\r\n"
-         "WARNING: the engine's \"bestmove 7g7f\" cannot be played here (no piece on 7g); it is not relayed to the "
-         "GUI\r\n",
-         "+7776FU\n"},
+         "gameover lose\n",
+         cannotPlay("3c3e", "the piece cannot move there"),
+         lost},
+        {"a null move", {"bestmove 0000\n"}, {""}, "gameover lose\n",
+         cannotPlay("0000", "no move at all: the engine has none to give"), lost},
+        {"no move found", {"bestmove (none)\n"}, {""}, "gameover lose\n",
+         cannotPlay("(none)", "no move at all: the engine has none to give"), lost},
         {"a bestmove without its move",
          {"bestmove\n"},
          {""},
-         "",
-         "bestmove\r\nWARNING: the engine's \"bestmove \" cannot be played here (bad notation); it is not relayed to "
-         "the GUI\r\n",
-         "+7776FU\n"},
+         "gameover lose\n",
+         "bestmove\r\nWARNING: the engine's \"bestmove \" cannot be played here (no move given); Test Engine loses as "
+         "if it had resigned\r\n",
+         lost},
         // Too long to hold: passed on as it came, never read as a command.
         {"a bestmove line too long to hold",
          {"bestmove 3c3d " + std::string(3000, 'x'), std::string(3000, 'x') + "\n"},
@@ -166,94 +175,307 @@ TEST_F(UsiSessionTest, WhatTheEnginesLinesGiveWhileItSearches) {
     }
 }
 
-// The bridge's calls and the engine's output in turn, as they meet in a run.
-TEST_F(UsiSessionTest, ANewGameWaitsForTheAnswerToItsIsreadyAndDropsAStoppedSearchsMove) {
-    // "<check>", "<new>", "<resign>" and "<move ...>" are the bridge's calls
-    // (<check>: the cycle's look at the engine's liveness); any other step is
-    // a chunk of the engine's output.
+// --- the transitions: every event in every state ---------------------------------
+
+// The steps of a run in words: "<move +7776FU>" the GUI's move, "<movereq>"
+// /MOVE, "<resign>" %TORYO, "<new>" /NEW, "<handed>" the reply or /READY
+// written, "<check>" the cycle's look at the engine, "<deadline>" that look
+// once the engine's time is up; anything else is a chunk of its output.
+struct StepResult {
+    std::string sent;  // what the engine was told
+    std::string reply;
+    bool answering = true;  // what the look at the engine gave
+};
+
+const char* taskName(UsiTask task) {
+    static const char* const NAMES[] = {"Unready",   "Loading",   "Readying", "Idle", "Searching",
+                                        "Hurried", "Pondering", "Stopping", "Gone"};
+    return NAMES[static_cast<int>(task)];
+}
+
+class UsiTransitionTest : public UsiSessionTest {
+protected:
+    StepResult step(const std::string& what) {
+        StepResult result;
+        CaptureStderr();
+        if (what == "<check>" || what == "<deadline>") {
+            if (what == "<deadline>") session->deadlineMs = 0;
+            result.answering = checkUsiEngine(*session, link(), false);
+        } else if (what == "<new>") {
+            sendUsiNewGame(*session, link());
+        } else if (what == "<resign>") {
+            sendUsiResignation(*session, link());
+        } else if (what == "<movereq>") {
+            sendUsiMoveRequest(*session, link());
+        } else if (what == "<handed>") {
+            usiTurnHandedToGui(*session, link());
+        } else if (what.starts_with("<move ")) {
+            sendUsiGuiMove(*session, link(), what.substr(6, what.size() - 7));
+        } else {
+            result.reply = feed(what);
+        }
+        GetCapturedStderr();
+        result.sent = input.take();
+        return result;
+    }
+
+    // Brings a fresh session into `task` by the events of a run; what the
+    // steps sent is checked on the way.
+    void reach(UsiTask task) {
+        struct Prep {
+            std::string step;
+            std::string sent;
+        };
+        std::vector<Prep> steps;
+        switch (task) {
+            case UsiTask::Unready:
+            case UsiTask::Loading:
+                session->task = UsiTask::Unready;
+                session->stage = UsiGameStage::Set;
+                if (task == UsiTask::Loading) steps = {{"<move +7776FU>", "isready\n"}};
+                break;
+            case UsiTask::Readying: steps = {{"<new>", "gameover draw\nisready\n"}}; break;
+            case UsiTask::Idle: break;
+            case UsiTask::Searching: steps = {{"<move +7776FU>", AFTER_7G7F}}; break;
+            case UsiTask::Hurried: steps = {{"<move +7776FU>", AFTER_7G7F}, {"<deadline>", "stop\n"}}; break;
+            case UsiTask::Pondering:
+            case UsiTask::Stopping:
+                session->ponder = true;
+                steps = {{"<move +7776FU>", AFTER_7G7F},
+                         {"bestmove 3c3d ponder 2g2f\n",
+                          std::string("position startpos moves 7g7f 3c3d 2g2f\ngo ponder btime 0 wtime 0 byoyomi 1000\n")}};
+                if (task == UsiTask::Stopping) steps.push_back({"<move +8877KA>", "stop\n"});
+                break;
+            case UsiTask::Gone: break;
+        }
+        for (const Prep& prep : steps) ASSERT_EQ(step(prep.step).sent, prep.sent) << prep.step;
+        ASSERT_EQ(taskName(session->task), std::string(taskName(task)));
+    }
+};
+
+TEST_F(UsiTransitionTest, EveryEventInEveryState) {
+    struct Case {
+        UsiTask from;
+        const char* event;
+        std::string sent;
+        UsiTask to;
+        std::string reply = "";
+    };
+    using T = UsiTask;
+    const std::string GO_AFTER_8H7G = std::string("position startpos moves 7g7f 3c3d 8h7g\n") + GO;
+    const std::vector<Case> cases = {
+        // Never asked "isready": a game is announced before its first search.
+        {T::Unready, "<move +2726FU>", "isready\n", T::Loading},
+        {T::Unready, "<movereq>", "isready\n", T::Loading},
+        {T::Unready, "<resign>", "", T::Unready},  // no game the engine was told of
+        {T::Unready, "<new>", "isready\n", T::Loading},
+        {T::Unready, "readyok\n", "", T::Unready},
+        {T::Unready, "bestmove 8c8d\n", "", T::Unready},
+        {T::Unready, "<deadline>", "", T::Unready},
+        {T::Unready, "<handed>", "", T::Unready},
+        // Its first readyok owed, a search waiting for it.
+        {T::Loading, "<move +2726FU>", "", T::Loading},  // refused: a search is owed already
+        {T::Loading, "<movereq>", "", T::Loading},
+        {T::Loading, "<resign>", "", T::Loading},
+        {T::Loading, "<new>", "", T::Loading},
+        {T::Loading, "readyok\n", "usinewgame\n" + AFTER_7G7F, T::Searching},
+        {T::Loading, "bestmove 8c8d\n", "", T::Loading},
+        {T::Loading, "<deadline>", "", T::Loading},
+        {T::Loading, "<handed>", "", T::Loading},
+        // "/NEW"'s readyok owed: a move waits for it, and then for "/READY".
+        {T::Readying, "<move +2726FU>", "", T::Readying},
+        {T::Readying, "<movereq>", "", T::Readying},
+        {T::Readying, "<resign>", "", T::Readying},
+        {T::Readying, "<new>", "", T::Readying},
+        {T::Readying, "readyok\n", "usinewgame\n", T::Idle},
+        {T::Readying, "bestmove 8c8d\n", "", T::Readying},
+        {T::Readying, "<deadline>", "", T::Readying},
+        {T::Readying, "<handed>", "", T::Readying},
+        // Ready, and told of the game.
+        {T::Idle, "<move +2726FU>", std::string("position startpos moves 2g2f\n") + GO, T::Searching},
+        {T::Idle, "<movereq>", std::string("position startpos\n") + GO, T::Searching},
+        {T::Idle, "<resign>", "gameover win\n", T::Idle},
+        {T::Idle, "<new>", "gameover draw\nisready\n", T::Readying},
+        {T::Idle, "readyok\n", "", T::Idle},
+        {T::Idle, "bestmove 8c8d\n", "", T::Idle},
+        {T::Idle, "<deadline>", "", T::Idle},
+        {T::Idle, "<handed>", "", T::Idle},
+        // Thinking about its move: the rest waits for the stopped search's answer.
+        {T::Searching, "<move +2726FU>", "", T::Searching},
+        {T::Searching, "<movereq>", "", T::Searching},
+        {T::Searching, "<resign>", "stop\n", T::Stopping},
+        {T::Searching, "<new>", "stop\n", T::Stopping},
+        {T::Searching, "readyok\n", "", T::Searching},
+        {T::Searching, "bestmove 8c8d\n", "", T::Idle, "reply -8384FU\r"},
+        {T::Searching, "<deadline>", "stop\n", T::Hurried},
+        {T::Searching, "<handed>", "", T::Searching},
+        // Told to stop at its deadline: its answer is still the game's move.
+        {T::Hurried, "<move +2726FU>", "", T::Hurried},
+        {T::Hurried, "<movereq>", "", T::Hurried},
+        {T::Hurried, "<resign>", "", T::Stopping},
+        {T::Hurried, "<new>", "", T::Stopping},
+        {T::Hurried, "readyok\n", "", T::Hurried},
+        {T::Hurried, "bestmove 8c8d\n", "", T::Idle, "reply -8384FU\r"},
+        {T::Hurried, "<deadline>", "", T::Gone},
+        {T::Hurried, "<handed>", "", T::Hurried},
+        // Pondering on 2g2f.
+        {T::Pondering, "<move +2726FU>", "ponderhit\n", T::Searching},
+        {T::Pondering, "<movereq>", "stop\n", T::Stopping},
+        {T::Pondering, "<resign>", "stop\n", T::Stopping},
+        {T::Pondering, "<new>", "stop\n", T::Stopping},
+        {T::Pondering, "readyok\n", "", T::Pondering},
+        {T::Pondering, "bestmove 8c8d\n", "", T::Pondering},  // no ponder search answers unasked
+        {T::Pondering, "<deadline>", "", T::Pondering},
+        {T::Pondering, "<handed>", "", T::Pondering},
+        // The ponder search stopped for the GUI's other move, whose search waits.
+        {T::Stopping, "<move +2726FU>", "", T::Stopping},
+        {T::Stopping, "<movereq>", "", T::Stopping},
+        {T::Stopping, "<resign>", "", T::Stopping},
+        {T::Stopping, "<new>", "", T::Stopping},
+        {T::Stopping, "readyok\n", "", T::Stopping},
+        {T::Stopping, "bestmove 8c8d\n", GO_AFTER_8H7G, T::Searching},
+        {T::Stopping, "<deadline>", GO_AFTER_8H7G, T::Searching},  // no answer: taken as none
+        {T::Stopping, "<handed>", "", T::Stopping},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(taskName(c.from)) + ", " + c.event);
+        startAfresh();
+        reach(c.from);
+        StepResult result = step(c.event);
+        EXPECT_EQ(result.sent, c.sent);
+        EXPECT_EQ(result.reply, c.reply);
+        EXPECT_EQ(taskName(session->task), std::string(taskName(c.to)));
+        EXPECT_EQ(result.answering, c.to != T::Gone);
+    }
+}
+
+// Runs of events that once hung a game or shifted its moves, as they meet in
+// a run.
+TEST_F(UsiTransitionTest, RunsOfEvents) {
     struct Step {
         std::string step;
-        std::string sent;  // what the engine is told on it
-        bool ready;        // "/READY" may go to the GUI
-        std::string events;
+        std::string sent;
+        std::string reply = "";
+        bool ready = true;  // "/READY" may go to the GUI
     };
     struct Case {
         const char* name;
+        bool ponder;
         bool neverReady;  // the engine has not yet answered any "isready"
         std::vector<Step> steps;
-        std::string transcript;
+        std::string record;  // game.csa's moves and ends
     };
+    const std::string PONDER_2G2F = "position startpos moves 7g7f 3c3d 2g2f\ngo ponder btime 0 wtime 0 byoyomi 1000\n";
     const std::vector<Case> cases = {
         {"the isready of /NEW answered, and nothing asked after it",
          false,
-         {{"<new>", "isready\n", false, ""}, {"readyok\n", "usinewgame\n", true, ""}, {"<check>", "", true, ""}},
+         false,
+         {{"<new>", "gameover draw\nisready\n", "", false}, {"readyok\n", "usinewgame\n"}, {"<check>", ""}},
          ""},
         {"a second /NEW before the readyok",
          false,
-         {{"<new>", "isready\n", false, ""},
-          {"<new>", "", false, ""},  // one isready at a time
-          {"readyok\r\n", "usinewgame\n", true, ""}},
-         ""},
-        {"a /NEW while the engine searches",
          false,
-         {{"<new>", "isready\n", false, ""},
-          {"readyok\n", "usinewgame\n", true, ""},
-          {"<move +7776FU>", AFTER_7G7F, true, ""},
-          {"<new>", "stop\ngameover draw\nisready\n", false, ""},
-          {"bestmove 3c3d\n", "", false, ""},
-          {"readyok\n", "usinewgame\n", true, ""},
-          {"<move +7776FU>", AFTER_7G7F, true, ""},
-          {"bestmove 3c3d\n", "", true, "reply -3334FU\r"}},
-         "bestmove 3c3d\r\nbestmove 3c3d\r\n"},
+         {{"<new>", "gameover draw\nisready\n", "", false},
+          {"<new>", "", "", false},  // one isready at a time
+          {"readyok\r\n", "usinewgame\n"}},
+         ""},
+        {"a /NEW while the engine searches waits for the stopped search's answer",
+         false,
+         false,
+         {{"<move +7776FU>", AFTER_7G7F},
+          {"<new>", "stop\n", "", false},
+          {"bestmove 3c3d\n", "gameover draw\nisready\n", "", false},
+          {"readyok\n", "usinewgame\n"},
+          {"<handed>", ""},
+          {"<move +7776FU>", AFTER_7G7F},
+          {"bestmove 3c3d\n", "", "reply -3334FU\r"}},
+         "+7776FU\n-3334FU\n"},
+        {"a move written while /NEW waits for readyok goes after usinewgame and /READY",
+         false,
+         false,
+         {{"<new>", "gameover draw\nisready\n", "", false},
+          {"<move +7776FU>", "", "", false},
+          {"readyok\n", "usinewgame\n"},
+          {"<handed>", AFTER_7G7F},
+          {"bestmove 3c3d\n", "", "reply -3334FU\r"}},
+         "+7776FU\n-3334FU\n"},
+        {"a move before the engine was ever ready",
+         false,
+         true,
+         {{"<move +7776FU>", "isready\n"},
+          {"<move +2726FU>", ""},  // refused: the engine is about to think
+          {"readyok\n", "usinewgame\n" + AFTER_7G7F},
+          {"bestmove 3c3d\n", "", "reply -3334FU\r"}},
+         "+7776FU\n-3334FU\n"},
         {"the GUI's resignation while the engine searches",
          false,
-         {{"<move +7776FU>", AFTER_7G7F, true, ""},
-          {"<resign>", "stop\ngameover win\n", true, ""},
-          {"bestmove 3c3d\n", "", true, ""}},
-         "bestmove 3c3d\r\n"},
+         false,
+         {{"<move +7776FU>", AFTER_7G7F}, {"<resign>", "stop\n"}, {"bestmove 3c3d\n", "gameover win\n"}},
+         "+7776FU\n%TORYO\n"},
+        {"a resignation before any game: nothing to tell, nothing to record",
+         false,
+         true,
+         {{"<resign>", ""}, {"<move +7776FU>", ""}},  // the move refused: start a new game
+         ""},
+        {"the engine resigns, then the GUI: one gameover",
+         false,
+         false,
+         {{"<move +7776FU>", AFTER_7G7F}, {"bestmove resign\n", "gameover lose\n"}, {"<resign>", ""}},
+         "+7776FU\n%TORYO\n"},
         {"a searching engine is asked nothing",
          false,
-         {{"<move +7776FU>", AFTER_7G7F, true, ""},
-          {"<check>", "", true, ""},
-          {"info depth 1\n", "", true, ""},
-          {"<check>", "", true, ""},
-          {"bestmove 3c3d\n", "", true, "reply -3334FU\r"}},
-         "info depth 1\r\nbestmove 3c3d\r\n"},
-        {"a move before the engine was ever ready",
+         false,
+         {{"<move +7776FU>", AFTER_7G7F},
+          {"<check>", ""},
+          {"info depth 1\n", ""},
+          {"<check>", ""},
+          {"bestmove 3c3d\n", "", "reply -3334FU\r"}},
+         "+7776FU\n-3334FU\n"},
+        {"a ponder search after a late stop is stopped for another move",
          true,
-         {{"<move +7776FU>", "isready\n", true, ""},
-          {"<move +2726FU>", "", true, ""},  // refused: the engine is about to think
-          {"readyok\n", "usinewgame\n" + AFTER_7G7F, true, ""},
-          {"bestmove 3c3d\n", "", true, "reply -3334FU\r"}},
-         "WARNING: the GUI's move \"+2726FU\" is not sent to the engine: the engine is still thinking about its "
-         "move\r\nbestmove 3c3d\r\n"},
+         false,
+         {{"<move +7776FU>", AFTER_7G7F},
+          {"<deadline>", "stop\n"},
+          {"bestmove 3c3d ponder 2g2f\n", PONDER_2G2F, "reply -3334FU\r"},
+          {"<move +8877KA>", "stop\n"},
+          {"bestmove 2b7g+\n", std::string("position startpos moves 7g7f 3c3d 8h7g\n") + GO},
+          {"bestmove 8c8d\n", "", "reply -8384FU\r"}},
+         "+7776FU\n-3334FU\n+8877KA\n-8384FU\n"},
+        {"a stopped ponder search without an answer shifts no move",
+         true,
+         false,
+         {{"<move +7776FU>", AFTER_7G7F},
+          {"bestmove 3c3d ponder 2g2f\n", PONDER_2G2F, "reply -3334FU\r"},
+          {"<move +8877KA>", "stop\n"},
+          {"<check>", ""},
+          {"<deadline>", std::string("position startpos moves 7g7f 3c3d 8h7g\n") + GO},
+          {"bestmove 8c8d\n", "", "reply -8384FU\r"}},
+         "+7776FU\n-3334FU\n+8877KA\n-8384FU\n"},
+        {"the ponder move played",
+         true,
+         false,
+         {{"<move +7776FU>", AFTER_7G7F},
+          {"bestmove 3c3d ponder 2g2f\n", PONDER_2G2F, "reply -3334FU\r"},
+          {"<move +2726FU>", "ponderhit\n"},
+          {"bestmove 8c8d\n", "", "reply -8384FU\r"}},
+         "+7776FU\n-3334FU\n+2726FU\n-8384FU\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startAfresh();
-        if (c.neverReady) session->everReady = false;
-        for (const Step& step : c.steps) {
-            SCOPED_TRACE(step.step);
-            std::string events;
-            if (step.step == "<check>") {
-                EXPECT_TRUE(checkUsiEngine(*session, link(), false));
-            } else if (step.step == "<new>") {
-                sendUsiNewGame(*session, link());
-            } else if (step.step == "<resign>") {
-                sendUsiResignation(*session, link());
-            } else if (step.step.starts_with("<move ")) {
-                CaptureStderr();
-                sendUsiGuiMove(*session, link(), step.step.substr(6, step.step.size() - 7));
-                GetCapturedStderr();
-            } else {
-                events = feed(step.step);
-            }
-            EXPECT_EQ(input.take(), step.sent);
-            EXPECT_EQ(usiReadyForGame(*session), step.ready);
-            EXPECT_EQ(events, step.events);
+        session->ponder = c.ponder;
+        if (c.neverReady) {
+            session->task = UsiTask::Unready;
+            session->stage = UsiGameStage::Set;
         }
-        // The stopped search's move is dropped without a word.
-        EXPECT_EQ(logged(), c.transcript);
+        for (const Step& s : c.steps) {
+            SCOPED_TRACE(s.step);
+            StepResult result = step(s.step);
+            EXPECT_EQ(result.sent, s.sent);
+            EXPECT_EQ(result.reply, s.reply);
+            EXPECT_EQ(usiReadyForGame(*session), s.ready);
+        }
+        EXPECT_EQ(c.record.empty() ? readFile(dir / GAME_RECORD_FILE) : recorded(), c.record);
     }
 }
 
@@ -269,7 +491,7 @@ TEST_F(UsiSessionTest, TheLastLineWithoutItsLineFeedGoesIntoTheTranscriptAtQuit)
     EXPECT_EQ(feed("ye"), "");
     EXPECT_EQ(logged(), "");
     quitUsiEngine(*session, link());
-    EXPECT_EQ(input.take(), "quit\n");
+    EXPECT_EQ(input.take(), "gameover draw\nquit\n");  // the game left unfinished
     EXPECT_EQ(logged(), "info string bye");
 }
 

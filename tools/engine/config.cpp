@@ -200,6 +200,9 @@ constexpr Key KEYS[] = {
     {"usi_options", setUsiOptions},
     {"crash_on_bad_number", [](Config& c, std::string_view v, std::string& w) { return setBool(c.crashOnBadNumber, v, w); }},
     {"exit_on_isready", [](Config& c, std::string_view v, std::string& w) { return setBool(c.exitOnIsready, v, w); }},
+    // How searches end (usi mode).
+    {"slow_searches", [](Config& c, std::string_view v, std::string& w) { return setInt(c.slowSearches, v, w); }},
+    {"silent_ponder_stop", [](Config& c, std::string_view v, std::string& w) { return setBool(c.silentPonderStop, v, w); }},
 };
 
 std::string envName(std::string_view key) {

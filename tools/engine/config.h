@@ -76,6 +76,10 @@ struct Config {
     std::vector<std::string> usiOptions;  // "MultiPV type spin default 1 min 1 max 500", ...
     bool crashOnBadNumber = false;  // a spin set to no whole number ends the engine at once
     bool exitOnIsready = false;     // the first "isready" ends the engine without an answer
+
+    // usi mode: how searches end, for the bridge's stops and ponders.
+    int slowSearches = -1;          // only the first N searches ("go", "go ponder") of a game take think_ms; -1: all
+    bool silentPonderStop = false;  // a ponder search ended by "stop" prints no bestmove
 };
 
 // Returns the value of an environment variable, or nullptr.

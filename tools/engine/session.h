@@ -30,6 +30,7 @@ struct Session {
     // "usinewgame"; their difference counts the GUI's moves.
     int positionPlies = 0;
     int answers = 0;
+    int searches = 0;  // usi mode: "go" and "go ponder" since "usinewgame" (slow_searches)
     std::shared_ptr<UsiSearch> usiSearch;
     bool readyLoaded = false;  // usi mode: the first isready's load (ready_load_ms) is over
     bool hung = false;  // hang_after_gui_moves has struck: no more output

@@ -229,19 +229,28 @@ void runSearch(const Session& s, UsiSearch& search, std::string answer) {
             pondering = false;
             thinking = 0;
         }
-        if (!pondering && thinking >= s.cfg.thinkMs) break;
-        int step = pondering ? STEP_MS : std::min(STEP_MS, s.cfg.thinkMs - thinking);
+        if (!pondering && thinking >= search.thinkMs) break;
+        int step = pondering ? STEP_MS : std::min(STEP_MS, search.thinkMs - thinking);
         auto woken = [&] { return search.stop || search.frozen || search.pondering != pondering; };
         if (search.wake.wait_for(lock, std::chrono::milliseconds(step), woken)) continue;
         elapsed += step;
         thinking += step;
         say(s, search, "info time " + std::to_string(elapsed) + s.cfg.eol);
     }
-    printAnswer(s, search, answer);
+    // silent_ponder_stop: a ponder search told to stop just ends.
+    if (!(pondering && s.cfg.silentPonderStop)) printAnswer(s, search, answer);
     search.searching = false;
 }
 
-void startSearch(Session& s, UsiSearch& search, std::string answer, bool ponder) {
+// slow_searches: only the first N searches of a game take think_ms.
+int thinkTime(Session& s) {
+    ++s.searches;
+    bool slow = s.cfg.slowSearches < 0 || s.searches <= s.cfg.slowSearches;
+    return slow ? s.cfg.thinkMs : 0;
+}
+
+void startSearch(Session& s, UsiSearch& search, std::string answer, bool ponder, int thinkMs) {
+    search.thinkMs = thinkMs;
     search.stop = false;
     search.frozen = false;
     search.pondering = ponder;
@@ -287,16 +296,17 @@ void answerGo(Session& s, std::string_view rest) {
     // A ponder search's answer is a move of the game only after "ponderhit";
     // after "stop" the GUI drops it.
     bool ponder = hasWord(rest, "ponder");
+    int thinkMs = thinkTime(s);
     if (ponder) {
-        startSearch(s, search, std::move(answer), true);
+        startSearch(s, search, std::move(answer), true, thinkMs);
         return;
     }
     ++s.answers;
-    if (s.cfg.thinkMs <= 0) {
+    if (thinkMs <= 0) {
         printAnswer(s, search, answer);
         return;
     }
-    startSearch(s, search, std::move(answer), false);
+    startSearch(s, search, std::move(answer), false, thinkMs);
 }
 
 // --- readiness ----------------------------------------------------------------
@@ -346,6 +356,7 @@ void usiHandleLine(Session& s, std::string_view line) {
         s.nextMove = 0;
         s.positionPlies = 0;
         s.answers = 0;
+        s.searches = 0;
     } else if (word == "position") {
         s.positionPlies = countPlies(rest);
     } else if (word == "go") {

@@ -26,6 +26,7 @@ struct UsiSearch {
     bool pondering = false;  // "go ponder" until "ponderhit": no end of its own
     bool searching = false;  // until its answer has been printed
     bool frozen = false;     // hang_on_isready_in_search struck: nothing more printed
+    int thinkMs = 0;         // this search's think_ms (slow_searches)
     // Held for each whole piece of output, so that the two threads' lines
     // never mix, however long they are.
     std::mutex output;

@@ -101,7 +101,9 @@ TEST(EngineConfig, UsiBehaviourKeysFromFileAndEnvironment) {
         "long_line_bytes=1048576\n"
         "binary_bytes=300\n"
         "log_times=yes\n"
-        "ponder_moves=2g2f\n";
+        "ponder_moves=2g2f\n"
+        "slow_searches=2\n"
+        "silent_ponder_stop=1\n";
     std::vector<std::string> warnings;
     Config c = engine::loadConfig(file, usiBehaviourEnv, warnings);
     EXPECT_TRUE(c.isreadyAfterSearch);
@@ -113,6 +115,8 @@ TEST(EngineConfig, UsiBehaviourKeysFromFileAndEnvironment) {
     EXPECT_EQ(c.longLineBytes, 1048576);
     EXPECT_EQ(c.binaryBytes, 300);
     EXPECT_TRUE(c.logTimes);
+    EXPECT_EQ(c.slowSearches, 2);
+    EXPECT_TRUE(c.silentPonderStop);
     EXPECT_EQ(c.ponderMoves, (std::vector<std::string>{"", "8c8d"}));
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[0].find("line 5: negative"), std::string::npos) << warnings[0];

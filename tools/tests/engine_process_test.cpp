@@ -367,6 +367,13 @@ TEST(EngineProcess, UsiPonder) {
          "mode=usi\neol=lf\nmoves==bestmove 7a6b\\n,3c3d\nponder_moves=2g2f,2g2f,2g2f\n",
          first + position("7g7f 7a6b 2g2f") + GO + position("7g7f 7a6b 2g2f 3c3d 2f2e") + GO,
          "bestmove 7a6b\nbestmove 3c3d ponder 2g2f\nbestmove resign\n", "", "", 0},
+        // How searches end, for the bridge's stops.
+        {"silent_ponder_stop: no answer to the stop, the next search answered", usi + "silent_ponder_stop=1\n",
+         first + position("7g7f 3c3d 2g2f") + GO_PONDER + "stop\n" + position("7g7f 3c3d 1g1f") + GO,
+         "bestmove 3c3d ponder 2g2f\nbestmove 1c1d ponder 7g7f\n", "", "", 0},
+        {"slow_searches=1: the first search takes think_ms, the next none", usi + "think_ms=400\nslow_searches=1\n",
+         first + position("7g7f 3c3d 2g2f") + GO, "bestmove 3c3d ponder 2g2f\nbestmove 8c8d\n", "info time 400\n",
+         "bestmove 3c3d", 400},
     };
     for (const PonderCase& c : cases) {
         SCOPED_TRACE(c.name);
