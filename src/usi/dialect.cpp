@@ -66,8 +66,9 @@ void check(void*, EngineLink link, const BridgeSettings& settings, EngineCheck& 
 
 bool thinking(const void* session, ThinkingNow& now) {
     const UsiSession& usi = *static_cast<const UsiSession*>(session);
-    if (usi.search == UsiSearch::None) return false;
-    bool pondering = usi.search == UsiSearch::Pondering;
+    bool searching = usi.task == UsiTask::Searching || usi.task == UsiTask::Hurried;
+    bool pondering = usi.task == UsiTask::Pondering;
+    if (!searching && !pondering) return false;
     // A ponder search that was hit is timed from the hit, as its clock is.
     describeThinking(usi.thinking, pondering, pondering ? usi.thinking.startMs : usi.searchStartMs, now);
     return true;

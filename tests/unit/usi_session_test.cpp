@@ -563,8 +563,10 @@ TEST_F(UsiSessionTest, APonderSearchIsShownAsSuchAndAStoppedSearchsLinesAreDropp
     takeUsiOutput(*session, link(), "info depth 9 score cp -20 pv 8c8d\n", events);
     // The GUI plays another move: the ponder search is stopped, and what it
     // says before its bestmove is not the new search's.
-    guiMove("+5756FU", "stop\nposition startpos moves 7g7f 3c3d 5g5f\n" + std::string(GO));
+    guiMove("+5756FU", "stop\n");
+    // The new search goes out once the stopped one has answered.
     takeUsiOutput(*session, link(), "info depth 10 score cp -25 pv 8c8d\nbestmove 8c8d\n", events);
+    EXPECT_EQ(input.take(), "position startpos moves 7g7f 3c3d 5g5f\n" + std::string(GO));
     ASSERT_TRUE(USI_DIALECT.thinking(session.get(), now));
     EXPECT_FALSE(now.pondering);
     EXPECT_EQ(now.info.depth, -1);
