@@ -9,8 +9,11 @@
 // result of game.csa (a game.csa without an end: the game was left, 中断).
 // With --scores, every move of that side ("+" Black, "-" White) carries
 // the engine's score as a comment ("*評価値=" or "*詰み=") in both. With
-// --player-resigned, the GUI's player resigned, which game.csa does not
-// show: the records must end in a resignation after game.csa's last move.
+// --player-resigned, the GUI's player resigned: where game.csa shows no
+// end (the old engine's record does not show the GUI's resignation), the
+// records must end in a resignation after game.csa's last move; where it
+// shows one (a USI game: the bridge records the resignation, or an end that
+// came first, after which the resignation is ignored), that end holds.
 // Exit status 0 when all holds; otherwise each fault on stderr and 1.
 import fs from "node:fs";
 import path from "node:path";
@@ -77,10 +80,7 @@ if (kifs.length !== 1) {
 } else {
   const base = path.join(folder, kifs[0].slice(0, -".kifu".length));
   const expected = read(gameRecord, importCSA);
-  if (expected && playerResigned) {
-    if (expected.end !== "interrupt") fault(`${gameRecord}: ends by ${expected.end}, yet the player resigned`);
-    expected.end = "resign";
-  }
+  if (expected && playerResigned && expected.end === "interrupt") expected.end = "resign";
   for (const extension of [".csa", ".html"]) {
     if (!fs.existsSync(base + extension)) fault(`${base}${extension} is missing`);
   }
