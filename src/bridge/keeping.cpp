@@ -4,6 +4,7 @@
 
 #include "bridge/bridge.h"
 #include "platform/file.h"
+#include "text/format.h"
 #include "text/words.h"
 #include "usi/game.h"
 
@@ -16,7 +17,7 @@ void startRecordKeeping(BridgeContext& context) {
         // The bridge works one level below the start directory, as the
         // path of marvek.cfg says.
         bool absolute = platform::isAbsolutePath(settings.recordFolder);
-        std::snprintf(folder, sizeof folder, "%s%s", absolute ? "" : "../", settings.recordFolder);
+        formatInto(folder, sizeof folder, "%s%s", absolute ? "" : "../", settings.recordFolder);
     }
     KeeperSetup setup;
     setup.folder = folder;
