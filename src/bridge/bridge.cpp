@@ -95,6 +95,7 @@ void handleEngineOutput(BridgeContext& context, std::size_t count) {
     EngineEvents& events = context.events;
     events.hasReply = false;
     events.hasMoveReport = false;
+    events.endedGame = false;
     context.dialect->takeOutput(context.session, engineLink(context), std::string_view(context.work, count), events);
     if (events.hasReply) {
         writeReplyFile(events.reply);
@@ -104,6 +105,7 @@ void handleEngineOutput(BridgeContext& context, std::size_t count) {
         keepEngineMove(context.keeper, events.reply[0], events.hasMoveReport ? &events.moveReport : nullptr);
     }
     if (events.hasMoveReport) view::showMoveLine(context.view, events.moveReport);
+    if (events.endedGame) endKeptGame(context.keeper, GameEnding::Abandoned);
 }
 
 std::size_t readEngineOutput(BridgeContext& context, int firstByteWaitMs) {

@@ -31,6 +31,9 @@ struct EngineEvents {
     // the bridge passes it on after the reply is written.
     bool hasMoveReport = false;
     MoveReport moveReport;
+    // The engine's output ended the game with no move for the GUI (a
+    // declaration of a win): the kept game ends with what the record shows.
+    bool endedGame = false;
 };
 
 // How the cycle reads the engine's output: at most `readsPerCycle` reads of

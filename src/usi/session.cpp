@@ -217,6 +217,7 @@ void playEngineMove(UsiSession& session, EngineLink link, std::string_view rest,
     }
     if (move == "win") {
         takeDeclaration(session, link, elapsedMs);
+        events.endedGame = true;
         return;
     }
     shogi::MoveParse parsed;

@@ -7,6 +7,7 @@
 // silent_engine_test.cpp).
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -544,14 +545,28 @@ TEST_F(UsiTest, ADeclarationThatHoldsEndsTheGameAsTheEnginesWin) {
     };
     std::string moves;
     for (const Ply& ply : plies) moves += std::string(moves.empty() ? "" : ",") + ply.engine;
-    startUsi("moves=" + moves + "\nwin_after=" + std::to_string(std::size(plies) + 1) + "\n");
+    startUsi("moves=" + moves + "\nwin_after=" + std::to_string(std::size(plies) + 1) + "\n",
+             std::string(USI_CONFIG) + "RECORD_FOLDER:records\n");
     newGame();
     for (const Ply& ply : plies) play(ply.gui, std::string(ply.reply) + "\r");
     guiWrite(dir, "+9596OU\r\n");
     // The notice may hold the bridge (a message box on Windows) until the
     // end of the run acknowledges it.
     ASSERT_TRUE(waitUntil([&] { return sent().ends_with("gameover win\n"); }, 10s)) << sent() << err();
+    // The kept game ends with the declaration at once, not at the next game
+    // or the end of the run (on Windows the notice's box holds the bridge).
+    auto keptKifu = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.root / "records")) {
+            if (entry.path().extension() == ".kifu") return readFile(entry.path());
+        }
+        return std::string();
+    };
+    if (!onWindows()) {
+        EXPECT_TRUE(waitUntil([&] { return keptKifu().find("まで59手で後手の入玉勝ち") != std::string::npos; }, 10s))
+            << keptKifu();
+    }
     exitBridge();
+    EXPECT_NE(keptKifu().find("まで59手で後手の入玉勝ち"), std::string::npos) << keptKifu();
     EXPECT_TRUE(sent().ends_with(std::string(GO) + "gameover win\nquit\n")) << sent();
     EXPECT_EQ(countOf(sent(), "gameover"), 1u) << sent();
     EXPECT_TRUE(recordMoves().ends_with("\n-0057KE\n+9596OU\n%KACHI\n")) << record();
