@@ -476,7 +476,10 @@ TEST_F(UsiTest, AGameBegunWithoutNewEndsForBothSidesOnce) {
     guiWrite(dir, "+7776FU\r\n");
     ASSERT_TRUE(replyIs("%TORYO\r\n")) << reply() << "\n" << err();
     EXPECT_TRUE(waitUntil([&] { return countOf(err(), USI.resignedNotice) == 1; }, 10s)) << err();
-    EXPECT_TRUE(sent().ends_with("usinewgame\n" + position("7g7f") + std::string(GO) + "gameover lose\n")) << sent();
+    // The stand-in logs what it reads as it reads it, maybe after the reply.
+    EXPECT_TRUE(waitUntil(
+        [&] { return sent().ends_with("usinewgame\n" + position("7g7f") + std::string(GO) + "gameover lose\n"); }, 10s))
+        << sent();
     EXPECT_EQ(recordMoves().substr(recordMoves().find("PI\n")), "PI\n+\n+7776FU\n%TORYO\n");
     EXPECT_EQ(recordSeconds().at(0), 0) << record();
     guiWrite(dir, "%TORYO\r\n");
