@@ -411,7 +411,9 @@ TEST_F(UsiTest, ABestmoveThatCannotBePlayedIsTheEnginesLoss) {
         const std::string notice =
             "Stand-in USI 1.0 LOSES: its \"bestmove " + c.move + "\" cannot be played (" + c.reason + ").\n";
         EXPECT_TRUE(waitUntil([&] { return err().find(notice) != std::string::npos; }, 10s)) << err();
-        EXPECT_TRUE(sent().ends_with(position("7g7f") + std::string(GO) + "gameover lose\n")) << sent();
+        EXPECT_TRUE(waitUntil([&] { return sent().ends_with(position("7g7f") + std::string(GO) + "gameover lose\n"); },
+                              10s))
+            << sent();
         EXPECT_EQ(recordMoves().substr(recordMoves().find("PI\n")), "PI\n+\n+7776FU\n%TORYO\n");
         exitBridge();
         EXPECT_EQ(countOf(sent(), "gameover"), 1u) << sent();
