@@ -64,7 +64,9 @@ void putTimeLimit(TextSink& sink, const KeptGame& game) {
     }
 }
 
-const char* endWord(GameEnding ending) {
+}  // namespace
+
+const char* kifEndingWord(GameEnding ending) {
     switch (ending) {
         case GameEnding::Resigned: return "投了";
         case GameEnding::Mated: return "詰み";
@@ -77,22 +79,19 @@ const char* endWord(GameEnding ending) {
     return "";
 }
 
-// "まで64手で後手の勝ち", "まで30手で中断" ...
-void putSummary(TextSink& sink, const KeptGame& game) {
+void putKifSummary(TextSink& sink, const KeptGame& game, int plies) {
     const char* winner = japaneseSideName(shogi::opponent(game.loser));
-    putFormat(sink, "まで%d手で", game.plyCount);
+    putFormat(sink, "まで%d手で", plies);
     switch (game.ending) {
         case GameEnding::Resigned:
-        case GameEnding::Mated: putFormat(sink, "%sの勝ち\n", winner); break;
-        case GameEnding::Declared: putFormat(sink, "%sの入玉勝ち\n", winner); break;
-        case GameEnding::IllegalMove: putFormat(sink, "%sの反則負け\n", japaneseSideName(game.loser)); break;
-        case GameEnding::Repetition: put(sink, "千日手\n"); break;
+        case GameEnding::Mated: putFormat(sink, "%sの勝ち", winner); break;
+        case GameEnding::Declared: putFormat(sink, "%sの入玉勝ち", winner); break;
+        case GameEnding::IllegalMove: putFormat(sink, "%sの反則負け", japaneseSideName(game.loser)); break;
+        case GameEnding::Repetition: put(sink, "千日手"); break;
         case GameEnding::Abandoned:
-        case GameEnding::None: put(sink, "中断\n"); break;
+        case GameEnding::None: put(sink, "中断"); break;
     }
 }
-
-}  // namespace
 
 void writeKif(const KeptGame& game, TextSink& sink) {
     put(sink, "#KIF version=2.0 encoding=UTF-8\n");
@@ -116,8 +115,9 @@ void writeKif(const KeptGame& game, TextSink& sink) {
         previousTo = kept.move.to;
     }
     if (game.ending == GameEnding::None) return;
-    putMoveLine(sink, game.plyCount + 1, endWord(game.ending), 0, totals[board.toMove == shogi::Side::Black ? 0 : 1]);
-    putSummary(sink, game);
+    putMoveLine(sink, game.plyCount + 1, kifEndingWord(game.ending), 0, totals[board.toMove == shogi::Side::Black ? 0 : 1]);
+    putKifSummary(sink, game, game.plyCount);
+    put(sink, "\n");
 }
 
 }  // namespace marvek

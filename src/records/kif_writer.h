@@ -11,4 +11,11 @@ namespace marvek {
 
 void writeKif(const KeptGame& game, TextSink& sink);
 
+// The end as KIF writes it in the move list: "投了", "詰み", "中断" ...
+const char* kifEndingWord(GameEnding ending);
+
+// The summary KIF closes a game with, no line end: "まで64手で後手の勝ち",
+// "まで30手で中断" (also for a game still going on).
+void putKifSummary(TextSink& sink, const KeptGame& game, int plies);
+
 }  // namespace marvek

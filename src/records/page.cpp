@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "records/kif_writer.h"
 #include "records/score_graph.h"
 #include "shogi/japanese.h"
 
@@ -64,8 +65,6 @@ std::string_view bounded(const char* text, std::size_t size) {
     return field.substr(0, field.find('\0'));
 }
 
-const char* sideName(shogi::Side side) { return side == shogi::Side::Black ? "先手" : "後手"; }
-
 // "10分", "1分30秒", "30秒".
 void putDuration(TextSink& sink, std::int64_t seconds) {
     const long long minutes = seconds / 60;
@@ -87,33 +86,13 @@ void putTimeControl(TextSink& sink, const KeptGame& game) {
     }
 }
 
-// The end as KIF writes it in the move list, "投了", "中断", ...
-const char* endingWord(GameEnding ending) {
-    switch (ending) {
-        case GameEnding::None: return "";
-        case GameEnding::Resigned: return "投了";
-        case GameEnding::Mated: return "詰み";
-        case GameEnding::Declared: return "入玉勝ち";
-        case GameEnding::Abandoned: return "中断";
-        case GameEnding::Repetition: return "千日手";
-        case GameEnding::IllegalMove: return "反則負け";
-    }
-    return "";
-}
-
 // "まで64手で後手の勝ち", as KIF closes a game; "対局中" while it goes on.
 void putResult(TextSink& sink, const KeptGame& game, int plies) {
-    const char* loser = sideName(game.loser);
-    const char* winner = sideName(shogi::opponent(game.loser));
-    switch (game.ending) {
-        case GameEnding::None: put(sink, "対局中"); return;
-        case GameEnding::Resigned:
-        case GameEnding::Mated: putFormat(sink, "まで%d手で%sの勝ち", plies, winner); return;
-        case GameEnding::Declared: putFormat(sink, "まで%d手で%sの入玉勝ち", plies, winner); return;
-        case GameEnding::Abandoned: putFormat(sink, "まで%d手で中断", plies); return;
-        case GameEnding::Repetition: putFormat(sink, "まで%d手で千日手", plies); return;
-        case GameEnding::IllegalMove: putFormat(sink, "まで%d手で%sの反則負け", plies, loser); return;
+    if (game.ending == GameEnding::None) {
+        put(sink, "対局中");
+        return;
     }
+    putKifSummary(sink, game, plies);
 }
 
 void writeHead(TextSink& sink, const KeptGame& game, std::string_view black, std::string_view white) {
@@ -232,7 +211,7 @@ void writeMoves(TextSink& sink, const KeptGame& game, int plies) {
     if (game.ending != GameEnding::None) {
         putFormat(sink, "<tr class=\"end\"><td class=\"number\">%d</td><td class=\"move\">%s</td>"
                         "<td></td><td></td><td></td><td></td></tr>\n",
-                  plies + 1, endingWord(game.ending));
+                  plies + 1, kifEndingWord(game.ending));
     }
     put(sink, "</tbody>\n</table>\n");
 }
