@@ -9,7 +9,6 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 
 #include "fixture.h"
@@ -65,6 +64,18 @@ protected:
     }
 };
 
+// "20261213-100000_人間_vs_<engine name ...>.kifu": the start time, the
+// GUI's player by default, the engine.
+bool isKeptName(const std::string& name, const std::string& engine) {
+    const std::string time = name.substr(0, 15);
+    for (std::size_t at = 0; at < time.size(); ++at) {
+        if (at == 8 ? time[at] != '-' : (time[at] < '0' || time[at] > '9')) return false;
+    }
+    const std::string players = "_人間_vs_" + engine;
+    return time.size() == 15 && name.starts_with("20") && name.compare(15, players.size(), players) == 0 &&
+           name.ends_with(".kifu") && name.find('/') == std::string::npos;
+}
+
 TEST_F(KeptGames, TsshogiReadsEveryKeptGameAsTheEnginesRecordHasIt) {
     const KeptCase cases[] = {
         {"the old engine, outplayed", nullptr, "Stand-in Bonanza 1.0", 20, -20, 160},
@@ -101,9 +112,7 @@ TEST_F(KeptGames, TsshogiReadsEveryKeptGameAsTheEnginesRecordHasIt) {
         for (const auto& entry : fs::directory_iterator(dir.root / "records")) {
             if (entry.path().extension() == ".kifu") kifu = entry.path().filename().string();
         }
-        EXPECT_TRUE(std::regex_match(kifu, std::regex("20[0-9]{6}-[0-9]{6}_人間_vs_" + std::string(c.engineName) +
-                                                      "[^/]*\\.kifu")))
-            << kifu;
+        EXPECT_TRUE(isKeptName(kifu, c.engineName)) << kifu;
 
         std::string output;
         int status = runCommand("node '" + std::string(MARVEK_RECORDS_CHECK) + "' '" + (dir.root / "records").string() +
