@@ -68,8 +68,10 @@ void takeScore(std::string_view& rest, Score& score, bool& bound) {
     std::int64_t value = 0;
     if (kind == "cp") {
         if (!takeNumber(rest, value)) return;
+        // A later score of the line replaces an earlier one whole.
         score.kind = ScoreKind::Centipawns;
         score.value = std::clamp(value, -INFO_CENTIPAWN_LIMIT, INFO_CENTIPAWN_LIMIT);
+        score.mateLengthKnown = true;
         return;
     }
     std::string_view sign = firstWord(rest, after);
@@ -83,6 +85,7 @@ void takeScore(std::string_view& rest, Score& score, bool& bound) {
     if (!takeNumber(rest, value)) return;
     score.kind = ScoreKind::Mate;
     score.value = std::clamp<std::int64_t>(value, -INFO_PLY_LIMIT, INFO_PLY_LIMIT);
+    score.mateLengthKnown = true;
 }
 
 // The moves of the pv, one blank between them, while they look like moves

@@ -16,9 +16,8 @@ std::string described(const InfoLine& line) {
                        std::to_string(i.nodes) + " nps" + std::to_string(i.nps) + " t" + std::to_string(i.timeMs) +
                        " mpv" + std::to_string(line.multipv);
     if (i.score.kind == ScoreKind::Centipawns) text += " cp" + std::to_string(i.score.value);
-    if (i.score.kind == ScoreKind::Mate) {
-        text += " mate" + std::to_string(i.score.value) + (i.score.mateLengthKnown ? "" : "?");
-    }
+    if (i.score.kind == ScoreKind::Mate) text += " mate" + std::to_string(i.score.value);
+    if (!i.score.mateLengthKnown) text += "?";
     if (i.score.bound) text += " bound";
     return text + " pv[" + i.pv + "]";
 }
@@ -42,6 +41,9 @@ TEST(InfoLine, ReadsWhatEachLineSays) {
         {"score mate -4", "d-1 sd-1 n-1 nps-1 t-1 mpv1 mate-4 pv[]"},
         {"score mate + pv 7g7f", "d-1 sd-1 n-1 nps-1 t-1 mpv1 mate1? pv[7g7f]"},
         {"score mate -", "d-1 sd-1 n-1 nps-1 t-1 mpv1 mate-1? pv[]"},
+        // A second score in one line replaces the first whole.
+        {"score mate + score cp 10 pv 7g7f", "d-1 sd-1 n-1 nps-1 t-1 mpv1 cp10 pv[7g7f]"},
+        {"score mate - score mate 3", "d-1 sd-1 n-1 nps-1 t-1 mpv1 mate3 pv[]"},
         {"depth 0 score mate 0", "d0 sd-1 n-1 nps-1 t-1 mpv1 mate0 pv[]"},
         // Free text and moves that are not the engine's line end the reading.
         {"string depth 5 score cp 9 pv 7g7f", "d-1 sd-1 n-1 nps-1 t-1 mpv1 pv[]"},
