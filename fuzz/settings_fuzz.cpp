@@ -62,10 +62,10 @@ struct Expected {
         auto startsWith = [&line](std::string_view key) { return line[0] == key[0] && line.starts_with(key); };
         if (startsWith("PRIORITY:")) expected.priority = clampedNumber(line.substr(9));
         if (startsWith("MONITOR_INTERVAL:")) expected.interval = clampedNumber(line.substr(17));
-        // The USI keys, WAKE_ON_CHANGE: and SHOW_THINKING: act wherever they
-        // stand and are never engine commands.
+        // The USI keys, WAKE_ON_CHANGE:, SHOW_THINKING:, RECORD_FOLDER: and
+        // PLAYER_NAME: act wherever they stand and are never engine commands.
         if (startsWith("USI_ENGINE:") || startsWith("USI_OPTION:") || startsWith("WAKE_ON_CHANGE:") ||
-            startsWith("SHOW_THINKING:")) {
+            startsWith("SHOW_THINKING:") || startsWith("RECORD_FOLDER:") || startsWith("PLAYER_NAME:")) {
             continue;
         }
         if (startsWith("COMMAND_BEGIN:")) {
@@ -141,6 +141,8 @@ void parse(Parse& into, std::string_view file, std::size_t piece) {
     }
     if (settings.wakeOnChangeGiven) echo.append(settings.wakeOnChange ? "set Wake On Change to : 1\n" : "set Wake On Change to : 0\n");
     if (settings.showThinkingGiven) echo.append(settings.showThinking ? "set Show Thinking to : 1\n" : "set Show Thinking to : 0\n");
+    if (settings.recordFolder[0] != '\0') echo.append("set Record Folder to : ").append(settings.recordFolder).append("\n");
+    if (settings.playerNameGiven) echo.append("set Player Name to : ").append(settings.playerName).append("\n");
     check(echoed.ends_with(echo), "the echo matches the settings in force", echoed);
     std::string_view before = echoed.substr(0, echoed.size() - echo.size());
     constexpr std::string_view BLOCK_FULL = ": the engine commands exceed 4047 bytes";
