@@ -55,6 +55,10 @@ std::string fromAnsi(std::string_view bytes) {
     return std::string(text, length);
 }
 
+// Whether this system has an ANSI code page that text is decoded from
+// (Windows); elsewhere its bytes stay as they are.
+bool platformConvertsAnsi() { return fromAnsi("\x89") != "\x89"; }
+
 Outcome readFrom(std::string_view fileBytes, std::string* out = nullptr, std::string* err = nullptr) {
     writeFile("marvek.cfg", fileBytes);
     return readCurrentFile(out, err);
@@ -185,7 +189,7 @@ TEST_F(SettingsTest, WakeOnChangeKey) {
     };
     const std::string offWarning = "is neither 0 nor 1, so waking on change stays off; write WAKE_ON_CHANGE:1 to wake "
                                    "on change, or WAKE_ON_CHANGE:0 to poll";
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"absent", "MONITOR_INTERVAL:1000\n", false, "", "", "new\n"},
         {"on", "WAKE_ON_CHANGE:1\n", true, "set Wake On Change to : 1\n", "", "new\n"},
         {"off, given", "WAKE_ON_CHANGE:0\r\n", false, "set Wake On Change to : 0\n", "", "new\n"},
@@ -262,7 +266,7 @@ TEST_F(SettingsTest, RecordFolderAndPlayerNameKeys) {
         std::string warning;  // the start of the one warning, "" for none
     };
     const std::string human = DEFAULT_PLAYER_NAME;
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"absent", "MONITOR_INTERVAL:1000\n", "", human, "", ""},
         {"a folder", "RECORD_FOLDER:records\r\n", "records", human, "set Record Folder to : records\n", ""},
         {"quoted, with blanks", "RECORD_FOLDER: \"C:\\My Games\\kept\" \n", "C:\\My Games\\kept", human,
@@ -274,9 +278,14 @@ TEST_F(SettingsTest, RecordFolderAndPlayerNameKeys) {
         {"an empty folder keeps nothing", "RECORD_FOLDER:records\nRECORD_FOLDER:  \n", "", human, "",
          "line 2: RECORD_FOLDER: names no folder"},
         {"an empty name keeps the default", "PLAYER_NAME:\"\"\n", "", human, "", "line 1: PLAYER_NAME: names no one"},
-        {"a Shift_JIS name keeps the default", "PLAYER_NAME:\x89\x48\x90\xb6\n", "", human, "",
-         "line 1: PLAYER_NAME: is not UTF-8 text"},
     };
+    // A file that is not UTF-8 is read in the ANSI code page: on Windows its
+    // text comes out as UTF-8; elsewhere the bytes stay as they are, and a
+    // name that is no UTF-8 cannot go into a record.
+    if (!platformConvertsAnsi()) {
+        cases.push_back({"a Shift_JIS name keeps the default", "PLAYER_NAME:\x89\x48\x90\xb6\n", "", human, "",
+                         "line 1: PLAYER_NAME: is not UTF-8 text"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto settings = std::make_unique<BridgeSettings>();
