@@ -103,6 +103,11 @@ bool asksForCheck(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Standard error is unbuffered. Windows' C runtime flushes it after each
+    // printf, but gives it a buffer of its own at its first fwrite (the
+    // console writer's, when it is redirected), after which nothing
+    // written there would show until the end: say it once for all.
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
     if (answeredArguments(argc, argv)) return marvek::EXIT_OK;
     // The context holds some 20 KB of buffers: keep it off the stack.
     auto context = std::make_unique<marvek::BridgeContext>();
