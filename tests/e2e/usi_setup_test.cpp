@@ -284,7 +284,7 @@ TEST_F(UsiSetUp, OptionsTheEngineCouldChokeOnAreNamedAndNotSentTheSameInARunAndI
 
     // marvek --check finds the same, in the same words, and sends the same.
     run = startBridgeIn(dir, dir.root, {"--check"});
-    EXPECT_EQ(exitStatus(60s), 0);
+    EXPECT_EQ(exitStatus(60s, false), 0);
     EXPECT_EQ(settingsWarnings(err()), inARun) << err();
     EXPECT_NE(out().find("marvek --check: the set-up works, but see the warnings above"), std::string::npos) << out();
     EXPECT_EQ(received().substr(sentInARun.size()),
@@ -311,7 +311,7 @@ TEST_F(UsiSetUp, AnEngineThatDiesWhileItLoadsIsToldAsSuchNamingTheOptionsItWasSe
 
     // marvek --check tells it in the same words.
     run = startBridgeIn(dir, dir.root, {"--check"});
-    EXPECT_EQ(exitStatus(60s), 1);
+    EXPECT_EQ(exitStatus(60s, false), 1);
     EXPECT_NE(err().find("ERROR: " + why + "\n"), std::string::npos) << err();
     EXPECT_FALSE(runsFrom(dir));
 }
@@ -372,7 +372,7 @@ TEST_F(UsiSetUp, TheSamplesUsiExampleIsWholeAndWarnsOfNothing) {
         exitBridge();
         EXPECT_EQ(err().find("WARNING"), std::string::npos) << config << err();
         run = startBridgeIn(dir, dir.root, {"--check"});
-        EXPECT_EQ(exitStatus(60s), 0);
+        EXPECT_EQ(exitStatus(60s, false), 0);
         EXPECT_EQ(err().find("WARNING"), std::string::npos) << config << err();
         EXPECT_NE(out().find("marvek --check: the set-up works: Stand-in USI 1.0"), std::string::npos) << out();
         removeStartDir(dir);
