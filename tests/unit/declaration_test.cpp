@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "shogi_games.h"
+
 namespace marvek::shogi {
 namespace {
 
-struct Placed {
-    int file;
-    int rank;
-    Kind kind;
-    Side owner;
-};
+using fixtures::Placed;
 
 Board boardOf(const std::vector<Placed>& pieces, int blackPawnsInHand, int whitePawnsInHand) {
     Board board;

@@ -14,12 +14,7 @@
 namespace marvek::shogi {
 namespace {
 
-struct Placed {
-    int file;
-    int rank;
-    Kind kind;
-    Side owner;
-};
+using fixtures::Placed;
 
 // The kings on 5i (Black) and 9a (White) unless placed, Black to move.
 Board boardOf(const std::vector<Placed>& pieces, Kind blackHand = Kind::None) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "shogi/board.h"
+
 namespace marvek::shogi::fixtures {
 
 struct Game {
@@ -47,5 +49,13 @@ inline std::vector<std::string> splitMoves(const std::string& text) {
     if (!current.empty()) out.push_back(current);
     return out;
 }
+
+// A piece put on a square of a position built square by square.
+struct Placed {
+    int file;
+    int rank;
+    Kind kind;
+    Side owner;
+};
 
 }  // namespace marvek::shogi::fixtures
